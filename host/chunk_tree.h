@@ -1,0 +1,19 @@
+// ex-sony host
+// The chunk tree the host hands the module: typed nodes with ids, keys, payloads and children.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/host_services.h"
+
+namespace host {
+
+/// Adds a chunk under `parent` (0 makes a root) after its existing children; returns its token.
+ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<uint8_t> payload);
+/// Forgets every chunk; tokens start again at 1.
+void ClearChunks();
+/// Number of chunks in the tree.
+int64_t ChunkCount();
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// ex-sony host
+// Timeline documents (JSON, friendly and raw form) loaded into the chunk tree.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "shell/host_services.h"
+
+namespace host {
+
+/// A document that does not load: names the document and the place in it.
+class DocumentError : public std::runtime_error {
+public:
+    DocumentError(std::string document, std::string place, std::string message);
+    const std::string& document() const { return document_; }
+    const std::string& place() const { return place_; }
+
+private:
+    std::string document_;
+    std::string place_;
+};
+
+struct Document {
+    std::string name;  // the request's project name
+    int16_t frameRate = 0;
+    ChunkHandle root = 0;
+    std::map<std::string, std::string> modules;  // effect module reference -> its name
+};
+
+/// Reads a document file and builds its tree in the host's chunk tree.
+Document LoadDocument(const std::string& path);
+/// The same from text; `documentName` names it in errors and gives the default name.
+Document ParseDocument(const std::string& text, const std::string& documentName);
+
+}  // namespace host

@@ -1,0 +1,11 @@
+// EX-SONY export module
+// Source files with reels and tape starts; clips read into events; speed-changed offsets.
+#pragma once
+
+#include "editlist/edit_event.h"
+
+void BuildFileList(EditList* editList, ChunkHandle fileBin);
+/// 0: an event was made from the "TREC" at `position` and stored in *eventOut; 1: no record.
+int8_t ReadClip(EditEvent** eventOut, int16_t position, uint16_t channels, ChunkHandle track,
+                ChunkHandle clipBin, ChunkHandle fileBin, EditList* editList);
+void ApplyClipSpeeds(EventChain* mainList);

@@ -1,0 +1,7 @@
+// EX-SONY export module
+// Pieces attached to the events they play under, as sub-events.
+#pragma once
+
+#include "editlist/edit_event.h"
+
+void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList);
