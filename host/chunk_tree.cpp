@@ -1,0 +1,183 @@
+// ex-sony host
+// The chunk tree and its C services: tokens, child lookups by position and by key, payloads.
+
+#include "host/chunk_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+namespace {
+
+/// One chunk. The header is what HostChunkHeader exposes: bytes 0-3 the payload size,
+/// 4-7 the parent's token, 8-11 the id in reading order, 12-15 the key (all little-endian).
+struct Chunk {
+    std::array<uint8_t, 16> header{};
+    std::vector<uint8_t> payload;
+};
+
+/// Children of one parent with one id, in the order they were added.
+struct SiblingKey {
+    ChunkHandle parent;
+    uint32_t id;
+    bool operator==(const SiblingKey&) const = default;
+};
+
+struct KeyedSiblingKey {
+    ChunkHandle parent;
+    uint32_t id;
+    int32_t key;
+    bool operator==(const KeyedSiblingKey&) const = default;
+};
+
+struct SiblingHash {
+    size_t operator()(const SiblingKey& k) const {
+        return std::hash<uint64_t>()(uint64_t(uint32_t(k.parent)) << 32 | k.id);
+    }
+    size_t operator()(const KeyedSiblingKey& k) const {
+        const uint64_t high = uint64_t(uint32_t(k.parent)) << 32 | k.id;
+        return std::hash<uint64_t>()(high * 0x9E3779B97F4A7C15ull ^ uint32_t(k.key));
+    }
+};
+
+struct Tree {
+    // Token t is chunks[t - 1]; a deque keeps every header in place while the tree grows.
+    std::deque<Chunk> chunks;
+    std::unordered_map<SiblingKey, std::vector<ChunkHandle>, SiblingHash> children;
+    // The first child with a given id and key; later siblings with the same key are found
+    // through `children`.
+    std::unordered_map<KeyedSiblingKey, ChunkHandle, SiblingHash> firstWithKey;
+};
+
+Tree& TheTree() {
+    static Tree tree;
+    return tree;
+}
+
+const Chunk* FindToken(ChunkHandle token) {
+    const Tree& tree = TheTree();
+    if (token <= 0 || size_t(token) > tree.chunks.size()) {
+        return nullptr;
+    }
+    return &tree.chunks[size_t(token) - 1];
+}
+
+void PutLittleEndian(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = uint8_t(value >> (8 * i));
+    }
+}
+
+int32_t KeyOf(const Chunk& chunk) {
+    uint32_t key = 0;
+    for (int i = 0; i < 4; ++i) {
+        key |= uint32_t(chunk.header[12 + i]) << (8 * i);
+    }
+    return int32_t(key);
+}
+
+const std::vector<ChunkHandle>* Siblings(uint32_t id, ChunkHandle parent) {
+    if (FindToken(parent) == nullptr) {
+        return nullptr;
+    }
+    const Tree& tree = TheTree();
+    auto found = tree.children.find(SiblingKey{parent, id});
+    return found == tree.children.end() ? nullptr : &found->second;
+}
+
+/// The index-th child with that id and key, in order (a rare form: a scan of the siblings).
+ChunkHandle FindNthWithKey(const std::vector<ChunkHandle>& siblings, int32_t key, int32_t index) {
+    for (ChunkHandle token : siblings) {
+        if (KeyOf(*FindToken(token)) == key && index-- == 0) {
+            return token;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace host {
+
+ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<uint8_t> payload) {
+    Tree& tree = TheTree();
+    if ((parent != 0 && FindToken(parent) == nullptr) || tree.chunks.size() >= size_t(INT32_MAX)) {
+        return 0;
+    }
+    Chunk& chunk = tree.chunks.emplace_back();
+    const auto token = ChunkHandle(tree.chunks.size());
+    const size_t size = payload.size();
+    PutLittleEndian(&chunk.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
+    PutLittleEndian(&chunk.header[4], uint32_t(parent));
+    PutLittleEndian(&chunk.header[8], id);
+    PutLittleEndian(&chunk.header[12], uint32_t(key));
+    chunk.payload = std::move(payload);
+    if (parent != 0) {
+        tree.children[SiblingKey{parent, id}].push_back(token);
+        tree.firstWithKey.try_emplace(KeyedSiblingKey{parent, id, key}, token);
+    }
+    return token;
+}
+
+void ClearChunks() {
+    Tree& tree = TheTree();
+    tree.chunks.clear();
+    tree.children.clear();
+    tree.firstWithKey.clear();
+}
+
+int64_t ChunkCount() {
+    return int64_t(TheTree().chunks.size());
+}
+
+}  // namespace host
+
+extern "C" {
+
+ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
+    const std::vector<ChunkHandle>* siblings = Siblings(id, parent);
+    if (siblings == nullptr || index < -1) {
+        return 0;
+    }
+    if (key == -1) {
+        // Any key: the index-th child with that id; index -1 asks for the first.
+        const size_t position = index == -1 ? 0 : size_t(index);
+        return position < siblings->size() ? (*siblings)[position] : 0;
+    }
+    if (index == -1) {
+        const Tree& tree = TheTree();
+        auto found = tree.firstWithKey.find(KeyedSiblingKey{parent, id, key});
+        return found == tree.firstWithKey.end() ? 0 : found->second;
+    }
+    return FindNthWithKey(*siblings, key, index);
+}
+
+int32_t HostCountChunks(uint32_t id, ChunkHandle parent) {
+    const std::vector<ChunkHandle>* siblings = Siblings(id, parent);
+    return siblings == nullptr ? 0 : int32_t(siblings->size());
+}
+
+void HostReadChunk(ChunkHandle chunk, void* buffer, int32_t* size) {
+    if (size == nullptr) {
+        return;
+    }
+    const Chunk* found = FindToken(chunk);
+    if (found == nullptr || buffer == nullptr || *size <= 0) {
+        *size = 0;
+        return;
+    }
+    const size_t count = std::min(size_t(*size), found->payload.size());
+    if (count > 0) {
+        std::memcpy(buffer, found->payload.data(), count);
+    }
+    *size = int32_t(count);
+}
+
+const uint8_t* HostChunkHeader(ChunkHandle chunk) {
+    const Chunk* found = FindToken(chunk);
+    return found == nullptr ? nullptr : found->header.data();
+}
+
+}  // extern "C"
