@@ -1,0 +1,66 @@
+// ex-sony host
+// The save dialog: proposes the module's default name and answers from the program's choices.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "host/host.h"
+#include "host/services_internal.h"
+
+namespace {
+
+/// The path buffer holds 260 characters: at most 259 and the terminating zero.
+constexpr size_t kLongestPath = 259;
+
+struct SaveDialogState {
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> proposed;
+};
+
+SaveDialogState& State() {
+    static SaveDialogState state;
+    return state;
+}
+
+}  // namespace
+
+namespace host {
+
+void QueueSaveAnswer(std::optional<std::string> path) {
+    State().answers.push_back(std::move(path));
+}
+
+std::vector<std::string> ProposedSaveNames() {
+    return State().proposed;
+}
+
+namespace internal {
+
+void ResetSaveDialog() {
+    State() = SaveDialogState{};
+}
+
+}  // namespace internal
+}  // namespace host
+
+extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const char*, int16_t) {
+    if (path == nullptr) {
+        return 0;
+    }
+    SaveDialogState& s = State();
+    s.proposed.emplace_back(path, strnlen(path, kLongestPath));
+    if (s.answers.empty()) {
+        path[s.proposed.back().size()] = '\0';
+        return 1;  // the proposal is taken as it stands
+    }
+    std::optional<std::string> answer = std::move(s.answers.front());
+    s.answers.pop_front();
+    if (!answer) {
+        return 0;  // Cancel
+    }
+    const size_t length = std::min(answer->size(), kLongestPath);
+    std::memcpy(path, answer->data(), length);
+    path[length] = '\0';
+    return 1;
+}
