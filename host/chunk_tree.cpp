@@ -16,6 +16,7 @@ namespace {
 struct Chunk {
     std::array<uint8_t, 16> header{};
     std::vector<uint8_t> payload;
+    std::vector<ChunkHandle> children;  // all of them, whatever their ids
 };
 
 /// Children of one parent with one id, in the order they were added.
@@ -115,6 +116,7 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
     PutLittleEndian(&chunk.header[12], uint32_t(key));
     chunk.payload = std::move(payload);
     if (parent != 0) {
+        tree.chunks[size_t(parent) - 1].children.push_back(token);
         tree.children[SiblingKey{parent, id}].push_back(token);
         tree.firstWithKey.try_emplace(KeyedSiblingKey{parent, id, key}, token);
     }
@@ -130,6 +132,16 @@ void ClearChunks() {
 
 int64_t ChunkCount() {
     return int64_t(TheTree().chunks.size());
+}
+
+std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent) {
+    const Chunk* found = FindToken(parent);
+    return found == nullptr ? std::vector<ChunkHandle>{} : found->children;
+}
+
+std::vector<uint8_t> ChunkPayload(ChunkHandle chunk) {
+    const Chunk* found = FindToken(chunk);
+    return found == nullptr ? std::vector<uint8_t>{} : found->payload;
 }
 
 }  // namespace host

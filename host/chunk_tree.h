@@ -15,5 +15,9 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
 void ClearChunks();
 /// Number of chunks in the tree.
 int64_t ChunkCount();
+/// Every child of a chunk, whatever its id, in order; empty for 0 or an unknown token.
+std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent);
+/// The whole payload of a chunk; empty for 0 or an unknown token.
+std::vector<uint8_t> ChunkPayload(ChunkHandle chunk);
 
 }  // namespace host
