@@ -1,0 +1,237 @@
+// ex-sony tests
+// Files: what can be created, what OpenFile removes and opens, failed writes, the save dialog.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kCreate = OF_CREATE | OF_READWRITE;
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Touch(const fs::path& file, const std::string& content = "old") {
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+/// A character device like the system's, made in the test's own folder: 1,7 is "full" (every
+/// write fails for want of space), 1,3 is "null". Only root may make one.
+bool MakeDevice(const fs::path& path, unsigned minor) {
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+bool MakeSocket(const fs::path& path, int& descriptor) {
+    descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (descriptor < 0 || path.string().size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::strcpy(address.sun_path, path.c_str());
+    return bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+TEST(HostFiles, CreateFileSaysWhetherAFileCanBeWrittenThere) {
+    TestHost h;
+    Touch(h.dir() / "existing.edl");
+    ASSERT_EQ(mkfifo((h.dir() / "fifo").c_str(), 0666), 0);
+    fs::create_directory(h.dir() / "folder");
+    struct Case {
+        fs::path path;
+        const char* reason;  // null: can be created
+    };
+    const Case cases[] = {
+        {h.dir() / "existing.edl", nullptr},
+        {h.dir() / "new.edl", nullptr},
+        {h.dir() / "fifo", nullptr},
+        {h.dir() / "folder", "is a directory"},
+        {h.dir() / "missing" / "new.edl", "No such file or directory"},
+        {h.dir() / "existing.edl" / "new.edl", "Not a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const int16_t result = HostCreateFile(c.path.c_str(), 0, 0, 0);
+        EXPECT_EQ(result == 0, c.reason == nullptr) << c.path;
+        if (c.reason != nullptr) {
+            HostFileErrorAlert(0, 1007, 61, 0, c.path.c_str());
+            const auto shown = host::ShownMessages();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().kind, "file error");
+            EXPECT_NE(shown.back().text.find(c.path.string()), std::string::npos)
+                << shown.back().text;
+            EXPECT_NE(shown.back().text.find(c.reason), std::string::npos) << shown.back().text;
+        }
+    }
+    // Asking does not make the file.
+    EXPECT_FALSE(fs::exists(h.dir() / "new.edl"));
+    EXPECT_EQ(h.printed().size(), host::ShownMessages().size());
+}
+
+TEST(HostFiles, DeleteRemovesOnlyRegularFilesAndLinks) {
+    TestHost h;
+    Touch(h.dir() / "plain");
+    Touch(h.dir() / "target");
+    fs::create_symlink(h.dir() / "target", h.dir() / "link");
+    ASSERT_EQ(mkfifo((h.dir() / "fifo").c_str(), 0666), 0);
+    fs::create_directory(h.dir() / "folder");
+    int socketDescriptor = -1;
+    ASSERT_TRUE(MakeSocket(h.dir() / "socket", socketDescriptor));
+
+    EXPECT_GE(OpenFile((h.dir() / "plain").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_FALSE(fs::exists(h.dir() / "plain"));
+    EXPECT_GE(OpenFile((h.dir() / "link").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_FALSE(fs::is_symlink(h.dir() / "link"));
+    EXPECT_TRUE(fs::exists(h.dir() / "target"));
+    EXPECT_GE(OpenFile((h.dir() / "fifo").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_TRUE(fs::is_fifo(h.dir() / "fifo"));
+    EXPECT_GE(OpenFile((h.dir() / "socket").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_TRUE(fs::is_socket(h.dir() / "socket"));
+    EXPECT_LT(OpenFile((h.dir() / "folder").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_TRUE(fs::is_directory(h.dir() / "folder"));
+    if (MakeDevice(h.dir() / "null", 3)) {
+        EXPECT_GE(OpenFile((h.dir() / "null").c_str(), nullptr, OF_DELETE), 0);
+        EXPECT_TRUE(fs::is_character_file(h.dir() / "null"));
+    }
+    close(socketDescriptor);
+}
+
+TEST(HostFiles, CreateMakesOrEmptiesRegularFilesAndOpensSpecialFilesAsTheyAre) {
+    TestHost h;
+    Touch(h.dir() / "existing", "old content");
+    fs::create_directory(h.dir() / "folder");
+
+    const int16_t fresh = OpenFile((h.dir() / "fresh").c_str(), nullptr, kCreate);
+    const int16_t existing = OpenFile((h.dir() / "existing").c_str(), nullptr, kCreate);
+    ASSERT_GT(fresh, 0);
+    ASSERT_GT(existing, 0);
+    EXPECT_NE(fresh, existing);
+    EXPECT_EQ(host::OpenFileCount(), 2);
+    EXPECT_EQ(Slurp(h.dir() / "existing"), "");
+    EXPECT_LT(OpenFile((h.dir() / "folder").c_str(), nullptr, kCreate), 0);
+    EXPECT_LT(OpenFile((h.dir() / "missing" / "x").c_str(), nullptr, kCreate), 0);
+
+    int32_t count = 5;
+    EXPECT_EQ(HostWriteFile(fresh, &count, "hello"), 0);
+    EXPECT_EQ(HostCloseFile(fresh), 0);
+    EXPECT_EQ(HostCloseFile(existing), 0);
+    EXPECT_NE(HostCloseFile(existing), 0);  // closed already
+    EXPECT_EQ(Slurp(h.dir() / "fresh"), "hello");
+    EXPECT_EQ(host::OpenFileCount(), 0);
+
+    // A FIFO is written as it is: a reader at the other end gets the bytes.
+    const fs::path fifo = h.dir() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int16_t piped = OpenFile(fifo.c_str(), nullptr, kCreate);
+    ASSERT_GT(piped, 0);
+    count = 3;
+    EXPECT_EQ(HostWriteFile(piped, &count, "EDL"), 0);
+    EXPECT_EQ(HostCloseFile(piped), 0);
+    char received[8] = {};
+    EXPECT_EQ(read(reader, received, sizeof received), 3);
+    EXPECT_STREQ(received, "EDL");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(host::WriteFailure(), "");
+}
+
+TEST(HostFiles, WritesEveryByteOfALargeBuffer) {
+    TestHost h;
+    const int16_t file = OpenFile((h.dir() / "large").c_str(), nullptr, kCreate);
+    ASSERT_GT(file, 0);
+    std::string bytes(1 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char(i * 7);
+    }
+    int32_t count = int32_t(bytes.size());
+    EXPECT_EQ(HostWriteFile(file, &count, bytes.data()), 0);
+    EXPECT_EQ(count, int32_t(bytes.size()));
+    count = 0;
+    EXPECT_EQ(HostWriteFile(file, &count, nullptr), 0);
+    EXPECT_EQ(HostCloseFile(file), 0);
+    EXPECT_EQ(Slurp(h.dir() / "large"), bytes);
+}
+
+TEST(HostFiles, AFailedWriteIsRememberedWithItsPathAndReason) {
+    TestHost h;
+    const fs::path full = h.dir() / "full";
+    if (!MakeDevice(full, 7)) {
+        GTEST_SKIP() << "making a device needs root";
+    }
+    const int16_t file = OpenFile(full.c_str(), nullptr, kCreate);
+    ASSERT_GT(file, 0);
+    EXPECT_TRUE(fs::is_character_file(full));
+    int32_t count = 4;
+    EXPECT_NE(HostWriteFile(file, &count, "DATA"), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(host::WriteFailure(), full.string() + ": No space left on device");
+
+    // Only the first failure is kept.
+    count = 2;
+    EXPECT_NE(HostWriteFile(99, &count, "XY"), 0);
+    EXPECT_EQ(host::WriteFailure(), full.string() + ": No space left on device");
+    EXPECT_EQ(HostCloseFile(file), 0);
+    host::Reset();
+    EXPECT_EQ(host::WriteFailure(), "");
+    count = 2;
+    EXPECT_NE(HostWriteFile(99, &count, "XY"), 0);
+    EXPECT_NE(host::WriteFailure(), "");
+}
+
+TEST(HostFiles, ResetClosesFilesLeftOpen) {
+    TestHost h;
+    ASSERT_GT(OpenFile((h.dir() / "a").c_str(), nullptr, kCreate), 0);
+    ASSERT_GT(OpenFile((h.dir() / "b").c_str(), nullptr, kCreate), 0);
+    EXPECT_EQ(host::OpenFileCount(), 2);
+    host::Reset();
+    EXPECT_EQ(host::OpenFileCount(), 0);
+    // Handles are given out afresh, the smallest first.
+    EXPECT_EQ(OpenFile((h.dir() / "c").c_str(), nullptr, kCreate), 1);
+}
+
+TEST(HostSaveDialog, RecordsTheProposalAndAnswersFromTheQueue) {
+    TestHost h;
+    const uint32_t type = TypeCode("EDLE");
+    char path[260] = "DEMO.EDL";
+    EXPECT_EQ(HostPutFileDialog(1, &type, path, "Save EDL as:", 1218), 1);
+    EXPECT_STREQ(path, "DEMO.EDL");
+
+    host::QueueSaveAnswer("/tmp/out/first.edl");
+    host::QueueSaveAnswer(std::nullopt);
+    host::QueueSaveAnswer(std::string(300, 'p'));
+    std::strcpy(path, "DEMO.EDL.BREEL");
+    EXPECT_EQ(HostPutFileDialog(1, &type, path, "Save B-Reel EDL as:", 1218), 1);
+    EXPECT_STREQ(path, "/tmp/out/first.edl");
+    std::strcpy(path, "SECOND.EDL");
+    EXPECT_EQ(HostPutFileDialog(1, &type, path, "Save EDL as:", 1218), 0);
+    EXPECT_STREQ(path, "SECOND.EDL");
+    EXPECT_EQ(HostPutFileDialog(1, &type, path, "Save EDL as:", 1218), 1);
+    EXPECT_EQ(std::string(path), std::string(259, 'p'));
+
+    const std::vector<std::string> expected{"DEMO.EDL", "DEMO.EDL.BREEL", "SECOND.EDL",
+                                            "SECOND.EDL"};
+    EXPECT_EQ(host::ProposedSaveNames(), expected);
+}
+
+}  // namespace
