@@ -1,0 +1,97 @@
+// EX-SONY export module
+// Choosing, naming and creating the EDL file and the separate B-roll EDL file.
+#include "settings/output_files.h"
+
+#include "settings/edl_output_dialog.h"
+#include "shell/module_instance.h"
+
+namespace {
+
+constexpr int16_t kFileTexts = 3999;
+constexpr int16_t kSaveEdlPrompt = 1;          // "Save EDL as:"
+constexpr int16_t kEdlExtension = 2;           // ".EDL"
+constexpr int16_t kSaveBrollPrompt = 3;        // "Save B-Reel EDL as:"
+constexpr int16_t kBrollExtension = 4;         // ".BREEL"
+constexpr uint32_t kEdlFileType = 0x45444C45;  // 'EDLE'
+
+// A project name is outside input: a '/' or a control character would make the proposal
+// name another folder or an unreadable file, so each becomes '_'.
+char FileNameCharacter(char c) {
+    auto byte = uint8_t(c);
+    return c == '/' || byte < 0x20 || byte == 0x7F ? '_' : c;
+}
+
+// Copies at most kLongestNameInFileName bytes of the name, never half of a double-byte
+// character.
+void CopyNameForFile(const char* projectName, char* name) {
+    int length = 0;
+    for (const char* c = projectName; *c != 0;) {
+        int width = IsDBCSLeadByte(uint8_t(*c)) && c[1] != 0 ? 2 : 1;
+        if (length + width > kLongestNameInFileName) {
+            break;
+        }
+        for (int i = 0; i < width; ++i) {
+            name[length++] = FileNameCharacter(*c++);
+        }
+    }
+    name[length] = 0;
+}
+
+// One save dialog and the creation of its file.
+int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpec* spec,
+                            HostFile* file) {
+    char prompt[128] = {};
+    HostGetIndexedString(prompt, kFileTexts, promptItem);
+    FileSpec chosen = {};
+    lstrcpy(chosen.path, defaultName);
+
+    const uint32_t fileType = kEdlFileType;
+    if (HostPutFileDialog(1, &fileType, chosen.path, prompt, kEdlOutputHelpId) == 0) {
+        return 1;
+    }
+    if (HostCreateFile(chosen.path, 0, 0, 0) != 0) {
+        HostFileErrorAlert(0, 1007, 61, 0, chosen.path);
+        return 1;
+    }
+    char openReference[136] = {};
+    OpenFile(chosen.path, openReference, OF_DELETE);
+    HostFile opened = OpenFile(chosen.path, openReference, OF_CREATE | OF_READWRITE);
+    if (opened < 0) {
+        return 1;
+    }
+    *spec = chosen;
+    *file = opened;
+    return 0;
+}
+
+}  // namespace
+
+void DefaultEdlFileName(const char* projectName, char* name) {
+    CopyNameForFile(projectName, name);
+    char extension[16] = {};
+    HostGetIndexedString(extension, kFileTexts, kEdlExtension);
+    lstrcat(name, extension);
+    AnsiUpperBuff(name, uint16_t(lstrlen(name)));
+}
+
+int16_t ChooseOutputFiles(ExportSettings* settings) {
+    int16_t previous = HostGetResourceModule();
+    HostSetResourceModule(ModuleInstance());
+
+    char name[kFileNameBuffer] = {};
+    DefaultEdlFileName(settings->projectName, name);
+    int16_t result =
+        ChooseAndCreateFile(name, kSaveEdlPrompt, &settings->mainFileSpec, &settings->mainFile);
+
+    if (result == 0 && settings->createBroll != 0 && settings->brollSeparate != 0) {
+        char extension[16] = {};
+        HostGetIndexedString(extension, kFileTexts, kBrollExtension);
+        lstrcat(name, extension);
+        AnsiUpperBuff(name, uint16_t(lstrlen(name)));
+        result = ChooseAndCreateFile(name, kSaveBrollPrompt, &settings->brollFileSpec,
+                                     &settings->brollFile);
+    }
+
+    HostSetResourceModule(previous);
+    return result;
+}
