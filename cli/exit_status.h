@@ -1,0 +1,21 @@
+// ex-sony program
+// The program's exit statuses.
+#pragma once
+
+#include <stdexcept>
+
+namespace cli {
+
+enum ExitStatus : int {
+    kExitWritten = 0,  // every file was written
+    kExitRefused = 1,  // cancelled, or a file could not be created or written
+    kExitUsage = 2,    // a usage or input error
+};
+
+/// A usage or input error found by the program itself; its text is the whole message.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace cli

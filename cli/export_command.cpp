@@ -1,0 +1,179 @@
+// ex-sony program
+// `ex-sony export`: one scripted export of a timeline document through the module.
+#include "cli/export_command.h"
+
+#include <memory>
+#include <vector>
+
+#include "cli/dialog_outcome_message.h"
+#include "cli/exit_status.h"
+#include "cli/export_script.h"
+#include "host/dialog_script.h"
+#include "host/document.h"
+#include "host/host.h"
+
+namespace cli {
+
+namespace {
+
+constexpr uint32_t kEdlFileNotice = 0x45444C45;  // 'EDLE'
+constexpr size_t kLongestPath = 259;             // the save dialog's buffer, less its zero
+
+void CheckOptions(const ExportOptions& options) {
+    if (options.interactive) {
+        throw UsageError("ex-sony: --interactive is not available yet");
+    }
+    if (options.brollOutput && !options.output) {
+        throw UsageError("ex-sony: --broll-output needs -o: the EDL's own file is chosen first");
+    }
+    for (const auto* path : {&options.output, &options.brollOutput}) {
+        if (*path && (path->value().empty() || path->value().size() > kLongestPath)) {
+            throw UsageError("ex-sony: \"" + path->value() +
+                             "\": an output path has 1 to 259 characters");
+        }
+    }
+}
+
+void CheckStart(const ExportOptions& options) {
+    if (!options.start) {
+        return;
+    }
+    // The dialog reads the typed text with the host's lenient reader, which leaves the value
+    // alone when it cannot read the text: a value no reading gives shows that.
+    TimecodeValue value = {-1, 0, -1};
+    HostTextToTimecode(options.start->c_str(), &value, -1);
+    if (value.frames == -1) {
+        throw UsageError("ex-sony: --start \"" + *options.start +
+                         "\": not a time code at this timeline's rate (HH:MM:SS:FF)");
+    }
+}
+
+/// The answers the program gives the save dialogs, in order.
+std::vector<std::string> SaveAnswers(const ExportOptions& options) {
+    std::vector<std::string> answers;
+    if (options.output) {
+        answers.push_back(*options.output);
+    }
+    if (options.brollOutput) {
+        answers.push_back(*options.brollOutput);
+    }
+    return answers;
+}
+
+/// The path of the last save dialog: the program's answer, or the proposal taken.
+std::string LastChosenPath(const std::vector<std::string>& answers) {
+    std::vector<std::string> proposed = host::ProposedSaveNames();
+    if (proposed.empty()) {
+        return "";
+    }
+    size_t last = proposed.size() - 1;
+    return last < answers.size() ? answers[last] : proposed[last];
+}
+
+bool FileErrorShown() {
+    for (const host::ShownMessage& message : host::ShownMessages()) {
+        if (message.kind == "file error") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int16_t CallModule(const ModuleEntry& module, const host::Document& document) {
+    HostHandle timeline = HostNewHandle(sizeof(ChunkHandle));
+    if (timeline == nullptr) {
+        throw std::bad_alloc();
+    }
+    *static_cast<ChunkHandle*>(*timeline) = document.root;
+    ExportRequest request{timeline, document.frameRate, document.name.c_str()};
+    ExportRequest* handle = &request;
+    int16_t result = module.xexport(0, &handle);
+    HostDisposeHandle(timeline);
+    return result;
+}
+
+// Leaves the host as the program found it for the next export in the same process.
+struct HostHooks {
+    ~HostHooks() {
+        host::SetDialogRunner(nullptr);
+        host::SetNoticeHandler(nullptr);
+    }
+};
+
+int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream& out,
+           std::ostream& err) {
+    CheckOptions(options);
+    if (options.wipeCodes) {
+        try {
+            host::SetWipeCodes(host::ReadWipeCodeFile(*options.wipeCodes));
+        } catch (const std::runtime_error& error) {
+            throw UsageError(std::string("ex-sony: ") + error.what());
+        }
+    }
+    host::Document document = host::LoadDocument(options.timeline);
+    host::SetFrameRate(document.frameRate);
+    host::SetEffectModules(document.modules);
+    CheckStart(options);
+    host::DialogScript script = DialogScriptFor(options);
+
+    std::vector<std::string> answers = SaveAnswers(options);
+    for (const std::string& answer : answers) {
+        host::QueueSaveAnswer(answer);
+    }
+    HostHooks hooks;
+    auto outcome = std::make_shared<host::DialogOutcome>();
+    host::SetDialogRunner(host::ScriptedDialogRunner(script, outcome));
+    std::vector<std::string> written;
+    host::SetNoticeHandler([&written](const host::Notice& notice) {
+        if (notice.code == kEdlFileNotice) {
+            written.push_back(notice.path);
+        }
+    });
+
+    int16_t result = CallModule(module, document);
+
+    if (outcome->failure != host::DialogOutcome::Failure::None || !outcome->ran) {
+        err << DialogFailureMessage(*outcome, options, document.frameRate) << "\n";
+        bool usage = outcome->failure == host::DialogOutcome::Failure::ActionRefused ||
+                     outcome->failure == host::DialogOutcome::Failure::OkRefused;
+        return usage ? kExitUsage : kExitRefused;
+    }
+    if (result != 0) {
+        // A file the host could not create was already reported with its reason.
+        if (!FileErrorShown()) {
+            std::string path = LastChosenPath(answers);
+            err << (path.empty() ? std::string("ex-sony: the export was cancelled")
+                                 : "ex-sony: \"" + path + "\" could not be opened for writing")
+                << "\n";
+        }
+        return kExitRefused;
+    }
+    if (std::string failure = host::WriteFailure(); !failure.empty()) {
+        err << "ex-sony: the EDL was not written completely: " << failure << "\n";
+        return kExitRefused;
+    }
+    if (options.brollOutput && host::ProposedSaveNames().size() < 2) {
+        err << "ex-sony: --broll-output was not used: no separate B-roll file was made\n";
+    }
+    for (const std::string& path : written) {
+        out << path << "\n";
+    }
+    return kExitWritten;
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options, const ModuleEntry& module, std::ostream& out,
+              std::ostream& err) {
+    try {
+        return Export(options, module, out, err);
+    } catch (const UsageError& error) {
+        err << error.what() << "\n";
+        return kExitUsage;
+    } catch (const host::DocumentError& error) {
+        err << "ex-sony: " << error.what() << "\n";
+        return kExitUsage;
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+// ex-sony program
+// The options of `ex-sony export`: each one names a control of the EDL Output dialog.
+#include "cli/export_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace cli {
+
+namespace {
+
+void AddText(CLI::App& command, const std::string& name, std::optional<std::string>& value,
+             const std::string& description, const std::string& typeName) {
+    command
+        .add_option_function<std::string>(
+            name, [&value](const std::string& given) { value = given; }, description)
+        ->type_name(typeName);
+}
+
+void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
+               std::optional<bool>& value, const std::string& onText, const std::string& offText) {
+    CLI::Option* yes = command.add_flag_callback(
+        on, [&value] { value = true; }, onText);
+    CLI::Option* no = command.add_flag_callback(
+        off, [&value] { value = false; }, offText);
+    yes->excludes(no);
+    no->excludes(yes);
+}
+
+}  // namespace
+
+void AddExportOptions(CLI::App& command, ExportOptions& options) {
+    command.add_option("TIMELINE", options.timeline, "the timeline document (JSON)")
+        ->required()
+        ->type_name("FILE");
+    AddText(command, "-o,--output", options.output,
+            "where to save the EDL (default: the proposed name in the current directory)", "FILE");
+    AddText(command, "--broll-output", options.brollOutput,
+            "where to save the separate B-roll EDL (needs -o)", "FILE");
+    AddText(command, "--title", options.title, "the EDL's title (default: the timeline's name)",
+            "TEXT");
+    AddText(command, "--start", options.start,
+            "the start time code as typed in the dialog (default 01:00:00:00)", "TIMECODE");
+    AddSwitch(command, "--drop-frame", "--no-drop-frame", options.dropFrame,
+              "drop-frame time code (30 fps only)", "non-drop-frame time code");
+    command
+        .add_option_function<std::string>(
+            "--audio", [&options](const std::string& v) { options.audio = v; }, "audio processing")
+        ->check(CLI::IsMember({"follows", "separately", "at-end"}))
+        ->type_name("follows|separately|at-end");
+    command
+        .add_option_function<std::string>(
+            "--level-notes", [&options](const std::string& v) { options.levelNotes = v; },
+            "level notes")
+        ->check(CLI::IsMember({"none", "audio", "keys", "audio-and-keys"}))
+        ->type_name("none|audio|keys|audio-and-keys");
+    AddSwitch(command, "--broll", "--no-broll", options.broll, "create the B-roll list",
+              "no B-roll list");
+    AddSwitch(command, "--broll-separate", "--broll-in-main", options.brollSeparate,
+              "the B-roll list in a file of its own (needs Create B-roll)",
+              "the B-roll list after the main list, in the same file");
+    AddText(command, "--wipe-codes", options.wipeCodes,
+            "a file of 32 transition type codes, one a line", "FILE");
+    command.add_flag("--interactive", options.interactive,
+                     "show the dialog and let a person answer it (not available yet)");
+    command.add_flag("--yes", options.yes, "answer every alert with its first button (default)");
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+// ex-sony program
+// The options of `ex-sony export`: each one names a control of the EDL Output dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace cli {
+
+/// What the command line asked for; an option not given leaves its control as it opened.
+struct ExportOptions {
+    std::string timeline;
+    std::optional<std::string> output;       // answer of the first save dialog
+    std::optional<std::string> brollOutput;  // answer of the second save dialog
+    std::optional<std::string> title;        // typed into control 10 (UTF-8)
+    std::optional<std::string> start;        // typed into control 11
+    std::optional<bool> dropFrame;           // control 14
+    std::optional<std::string> audio;        // follows | separately | at-end (control 15)
+    std::optional<std::string> levelNotes;   // none | audio | keys | audio-and-keys (16)
+    std::optional<bool> broll;               // control 17
+    std::optional<bool> brollSeparate;       // control 18
+    std::optional<std::string> wipeCodes;    // a file of 32 wipe codes
+    bool interactive = false;
+    bool yes = false;
+};
+
+/// Declares the options and the TIMELINE argument on the `export` command.
+void AddExportOptions(CLI::App& command, ExportOptions& options);
+
+}  // namespace cli

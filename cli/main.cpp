@@ -1,0 +1,73 @@
+// ex-sony program
+// The command line: `export`, `decode` and `module`, wired to their commands.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/decode.h"
+#include "cli/exit_status.h"
+#include "cli/export_command.h"
+#include "cli/export_options.h"
+#include "cli/module_command.h"
+#include "cli/module_loader.h"
+
+namespace {
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 written, 1 cancelled or a file could not be created or written, "
+    "2 a usage or input error.";
+
+/// Runs a command that needs the module, loaded for the length of the command.
+template <typename Command>
+int WithModule(Command command) {
+    try {
+        cli::LoadedModule module(cli::ModulePath());
+        return command(module.Entry());
+    } catch (const cli::UsageError& error) {
+        std::cerr << error.what() << "\n";
+        return cli::kExitUsage;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("ex-sony: exports an editing timeline as a Sony BVE edit decision list");
+    app.require_subcommand(1);
+    app.footer(kExitStatuses);
+
+    cli::ExportOptions exportOptions;
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "Export a timeline document (JSON) as a Sony BVE EDL");
+    cli::AddExportOptions(*exportCommand, exportOptions);
+    exportCommand->footer(
+        "Each option sets the EDL Output dialog control it names; the dialog is then "
+        "confirmed with OK.\n" +
+        std::string(kExitStatuses));
+
+    std::string decodePath;
+    CLI::App* decodeCommand =
+        app.add_subcommand("decode", "Show an EDL as readable text and check every byte's parity");
+    decodeCommand->add_option("FILE", decodePath, "the EDL file")->required();
+
+    app.add_subcommand("module",
+                       "Show what the host reads of the module: type, name, flags, version");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int status = app.exit(error);
+        return status == 0 ? cli::kExitWritten : cli::kExitUsage;
+    }
+
+    if (*exportCommand) {
+        return WithModule([&](const cli::ModuleEntry& module) {
+            return cli::RunExport(exportOptions, module, std::cout, std::cerr);
+        });
+    }
+    if (*decodeCommand) {
+        return cli::RunDecode(decodePath, std::cout, std::cerr);
+    }
+    return WithModule([&](const cli::ModuleEntry& module) {
+        return cli::RunModuleCommand(module, std::cout, std::cerr);
+    });
+}

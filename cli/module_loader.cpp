@@ -1,0 +1,66 @@
+// ex-sony program
+// Loading the export module EX-SONY.so, starting it and registering its resources.
+#include "cli/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/exit_status.h"
+#include "host/host.h"
+
+namespace cli {
+
+namespace {
+
+template <typename T>
+T Symbol(void* library, const char* name, const std::string& path) {
+    void* found = dlsym(library, name);
+    if (found == nullptr) {
+        dlclose(library);
+        throw UsageError("ex-sony: the module " + path + " has no " + name);
+    }
+    return reinterpret_cast<T>(found);
+}
+
+}  // namespace
+
+std::string ModulePath() {
+    if (const char* setting = std::getenv("EXSONY_MODULE"); setting != nullptr && *setting) {
+        return setting;
+    }
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::path("EX-SONY.so") : program.parent_path() / "EX-SONY.so")
+        .string();
+}
+
+LoadedModule::LoadedModule(const std::string& path) {
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr) {
+        const char* reason = dlerror();
+        throw UsageError("ex-sony: cannot load the module " + path + ": " +
+                         (reason != nullptr ? reason : "unknown reason"));
+    }
+    auto libMain = Symbol<LibMainProc>(library_, "LibMain", path);
+    entry_.xexport = Symbol<XExportProc>(library_, "XEXPORT", path);
+    entry_.resources = Symbol<const ModuleResourceTable*>(library_, "XRESOURCES", path);
+    Symbol<void*>(library_, "WEP", path);
+    if (libMain(kModuleInstance, 0, 0, "") == 0) {
+        dlclose(library_);
+        throw UsageError("ex-sony: the module " + path + " refused to start");
+    }
+    entry_.instance = kModuleInstance;
+    host::RegisterModule(kModuleInstance, entry_.resources);
+}
+
+LoadedModule::~LoadedModule() {
+    using WepProc = int16_t (*)(int16_t);
+    if (auto wep = reinterpret_cast<WepProc>(dlsym(library_, "WEP"))) {
+        wep(0);
+    }
+    dlclose(library_);
+}
+
+}  // namespace cli
