@@ -2,6 +2,7 @@
 // The host context as a whole: resetting every service group and the request's frame rate.
 
 #include "host/chunk_tree.h"
+#include "host/dialog_window.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 
@@ -18,6 +19,7 @@ namespace host {
 
 void Reset() {
     ClearChunks();
+    internal::ResetDialogs();
     internal::ResetMemory();
     internal::ResetResources();
     internal::ResetEffectModules();
