@@ -58,10 +58,18 @@ std::string DecodeEdl(const std::vector<uint8_t>& bytes, std::vector<std::string
             while (end < bytes.size() && bytes[end] == 0) {
                 ++end;
             }
+            size_t count = end - at;
             if (lineStarted) {
-                line += ZeroRunMarker(end - at, false);
+                line += ZeroRunMarker(count, false);
             } else {
-                text += ZeroRunMarker(end - at, true) + "\n";
+                // Leaders written back to back (a document appended to another) show as one
+                // leader line each.
+                for (; count >= kLeaderBytes; count -= kLeaderBytes) {
+                    text += ZeroRunMarker(kLeaderBytes, true) + "\n";
+                }
+                if (count > 0) {
+                    text += ZeroRunMarker(count, true) + "\n";
+                }
             }
             at = end;
             continue;

@@ -13,7 +13,8 @@ namespace cli {
 /// - every byte is shown with its parity bit (bit 7) stripped;
 /// - the line end (0D 0A 0F) ends the text line;
 /// - a run of zero bytes at the start of a line is a marker line of its own:
-///   "<leader: 80 zero bytes>" for 80, "<group end>" for one, "<N zero bytes>" otherwise;
+///   "<leader: 80 zero bytes>" for each whole 80 (leaders may follow each other), then
+///   "<group end>" for one, "<N zero bytes>" for any other rest;
 ///   a run inside a line is shown in place as "<N zero bytes>" (or "<0x00>" for one);
 /// - any other control byte (below 0x20, or 0x7F) is shown as "<0xNN>", its stripped value;
 /// - a last line without a line end is followed by "<no line end>".
