@@ -23,7 +23,9 @@ TEST(HostMemory, CountsBlocksHandlesAndBytes) {
     EXPECT_EQ(m.liveBytes, 45);
     EXPECT_EQ(m.peakBytes, 45);
     EXPECT_EQ(m.requests, 3);
-    EXPECT_FALSE(HostBlocksReturned());
+    const ::testing::AssertionResult returned = HostBlocksReturned();
+    EXPECT_FALSE(returned);
+    EXPECT_STREQ(returned.message(), "2 blocks and 1 handles still live (45 bytes)");
 
     HostDisposePointer(b);
     m = host::Memory();
