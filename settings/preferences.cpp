@@ -2,6 +2,8 @@
 // The five choices kept between runs, and the dialog run that loads and stores them.
 #include "settings/preferences.h"
 
+#include <cstddef>
+
 #include "settings/edl_output_dialog.h"
 #include "shell/module_instance.h"
 
@@ -33,6 +35,11 @@ void ApplyChoicesWithoutDialog(ExportSettings* settings) {
     HostSetResourceModule(previous);
 }
 
+// The settings copy sits unaligned after the 10 bytes of choices: it is copied as bytes.
+uint8_t* SettingsCopy(SettingsDialogBlock* block) {
+    return reinterpret_cast<uint8_t*>(block) + offsetof(SettingsDialogBlock, settings);
+}
+
 }  // namespace
 
 ExportPreferences LoadExportPreferences() {
@@ -54,7 +61,7 @@ int16_t RunSettingsDialog(ExportSettings* settings, int16_t instance) {
 
     auto* block = static_cast<SettingsDialogBlock*>(HostLockHandle(blockHandle));
     block->preferences = LoadExportPreferences();
-    block->settings = *settings;
+    HostCopyBytes(settings, SettingsCopy(block), sizeof *settings);
     HostUnlockHandle(blockHandle);
 
     HostWindow owner = GetLastActivePopup(HostGetAppRecord()->mainWindow);
@@ -63,7 +70,7 @@ int16_t RunSettingsDialog(ExportSettings* settings, int16_t instance) {
 
     if (result != 0) {
         block = static_cast<SettingsDialogBlock*>(HostLockHandle(blockHandle));
-        *settings = block->settings;
+        HostCopyBytes(SettingsCopy(block), settings, sizeof *settings);
         ExportPreferences chosen = block->preferences;
         ApplyPreferences(chosen, settings);
         HostPreferences(kPreferencesOwner, kPreferencesWrite, kPreferencesKind, kPreferencesId,

@@ -1,0 +1,199 @@
+// ex-sony tests
+// Output files: the proposed names, the save dialogs' answers, creation afresh, failures.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "settings/output_files.h"
+#include "tests/settings/dialog_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ExportSettings WithBroll(const char* name, bool createBroll, bool brollSeparate) {
+    ExportSettings settings = FreshSettings(name);
+    settings.createBroll = createBroll ? 1 : 0;
+    settings.brollSeparate = brollSeparate ? 1 : 0;
+    return settings;
+}
+
+void CloseFiles(const ExportSettings& settings, bool broll) {
+    EXPECT_EQ(HostCloseFile(settings.mainFile), 0);
+    if (broll) {
+        EXPECT_EQ(HostCloseFile(settings.brollFile), 0);
+    }
+    EXPECT_EQ(host::OpenFileCount(), 0);
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(OutputFiles, DemoProposesDemoEdlAndDemoEdlBreelWhateverTheMainAnswer) {
+    TestHost h;
+    const fs::path main = h.dir() / "chosen.edl";
+    const fs::path broll = h.dir() / "chosen-broll.edl";
+    host::QueueSaveAnswer(main.string());
+    host::QueueSaveAnswer(broll.string());
+    ExportSettings settings = WithBroll("Demo", true, true);
+    ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    EXPECT_EQ(host::ProposedSaveNames(), (std::vector<std::string>{"DEMO.EDL", "DEMO.EDL.BREEL"}));
+    EXPECT_STREQ(settings.mainFileSpec.path, main.c_str());
+    EXPECT_STREQ(settings.brollFileSpec.path, broll.c_str());
+    EXPECT_TRUE(fs::is_regular_file(main));
+    EXPECT_TRUE(fs::is_regular_file(broll));
+    CloseFiles(settings, true);
+}
+
+TEST(OutputFiles, OneSaveDialogUnlessTheBrollGoesToAFileOfItsOwn) {
+    for (auto [createBroll, brollSeparate] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+        TestHost h;
+        host::QueueSaveAnswer((h.dir() / "one.edl").string());
+        ExportSettings settings = WithBroll("One", createBroll, brollSeparate);
+        ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+        EXPECT_EQ(host::ProposedSaveNames().size(), 1u) << createBroll << brollSeparate;
+        EXPECT_EQ(settings.brollFileSpec.path[0], 0);
+        CloseFiles(settings, false);
+    }
+}
+
+TEST(OutputFiles, ProposalFromAnOutsideNameStaysInTheCurrentFolder) {
+    struct Case {
+        std::string projectName;
+        std::string proposal;
+    };
+    const std::string longName(300, 'x');
+    const std::string kept(kLongestNameInFileName, 'X');
+    for (const Case& c :
+         {Case{"../../etc/x", ".._.._ETC_X.EDL"}, Case{"/abs/path", "_ABS_PATH.EDL"},
+          Case{"tab\there\x7f", "TAB_HERE_.EDL"}, Case{"line\nend\r", "LINE_END_.EDL"},
+          Case{"", ".EDL"}, Case{longName, kept + ".EDL"}}) {
+        TestHost h;
+        char name[kFileNameBuffer] = {};
+        DefaultEdlFileName(c.projectName.c_str(), name);
+        EXPECT_EQ(std::string(name), c.proposal) << c.projectName;
+    }
+}
+
+TEST(OutputFiles, LongestNameStillTakesTheBrollExtension) {
+    TestHost h;
+    const std::string longName(400, 'y');
+    host::QueueSaveAnswer((h.dir() / "a.edl").string());
+    host::QueueSaveAnswer((h.dir() / "b.edl").string());
+    ExportSettings settings = WithBroll(longName.c_str(), true, true);
+    ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    ASSERT_EQ(host::ProposedSaveNames().size(), 2u);
+    EXPECT_EQ(host::ProposedSaveNames()[1], std::string(249, 'Y') + ".EDL.BREEL");
+    EXPECT_EQ(host::ProposedSaveNames()[1].size(), 259u);
+    CloseFiles(settings, true);
+}
+
+TEST(OutputFiles, ShorteningNeverSplitsADoubleByteCharacter) {
+    TestHost h;
+    host::SetCodePage(932);
+    // 248 single bytes, then a two-byte character that would end one byte past the limit.
+    const std::string name = std::string(248, 'a') + "\x82\xA0" + "tail";
+    char proposal[kFileNameBuffer] = {};
+    DefaultEdlFileName(name.c_str(), proposal);
+    EXPECT_EQ(std::string(proposal), std::string(248, 'A') + ".EDL");
+}
+
+TEST(OutputFiles, AnExistingFileIsReplacedByAnEmptyOne) {
+    TestHost h;
+    const fs::path existing = h.dir() / "old.edl";
+    Write(existing, "old contents");
+    host::QueueSaveAnswer(existing.string());
+    ExportSettings settings = WithBroll("Old", false, false);
+    ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    EXPECT_EQ(fs::file_size(existing), 0u);
+    CloseFiles(settings, false);
+}
+
+TEST(OutputFiles, ASymbolicLinkIsReplacedAndItsTargetLeftAlone) {
+    TestHost h;
+    const fs::path target = h.dir() / "target.txt";
+    const fs::path link = h.dir() / "link.edl";
+    Write(target, "keep me");
+    fs::create_symlink(target, link);
+    host::QueueSaveAnswer(link.string());
+    ExportSettings settings = WithBroll("Link", false, false);
+    ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    CloseFiles(settings, false);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_regular_file(link));
+    EXPECT_EQ(Contents(target), "keep me");
+}
+
+TEST(OutputFiles, CancellingTheMainDialogCreatesNothing) {
+    TestHost h;
+    host::QueueSaveAnswer(std::nullopt);
+    ExportSettings settings = WithBroll("Cancel", true, true);
+    EXPECT_EQ(ChooseOutputFiles(&settings), 1);
+    EXPECT_EQ(host::ProposedSaveNames().size(), 1u);
+    EXPECT_EQ(host::OpenFileCount(), 0);
+    EXPECT_TRUE(fs::is_empty(h.dir()));
+}
+
+TEST(OutputFiles, CancellingTheBrollDialogLeavesTheMainFileCreated) {
+    TestHost h;
+    const fs::path main = h.dir() / "main.edl";
+    host::QueueSaveAnswer(main.string());
+    host::QueueSaveAnswer(std::nullopt);
+    ExportSettings settings = WithBroll("Half", true, true);
+    EXPECT_EQ(ChooseOutputFiles(&settings), 1);
+    EXPECT_TRUE(fs::is_regular_file(main));
+    EXPECT_STREQ(settings.mainFileSpec.path, main.c_str());
+    CloseFiles(settings, false);
+}
+
+TEST(OutputFiles, AFileThatCannotBeCreatedIsReportedWithItsPathAndReason) {
+    struct Case {
+        std::string answer;
+        std::string reason;
+    };
+    TestHost h;
+    fs::create_directory(h.dir() / "folder");
+    for (const Case& c : {Case{(h.dir() / "folder").string(), "is a directory"},
+                          Case{(h.dir() / "missing" / "x.edl").string(), "No such file"}}) {
+        host::QueueSaveAnswer(c.answer);
+        ExportSettings settings = WithBroll("Fail", false, false);
+        EXPECT_EQ(ChooseOutputFiles(&settings), 1);
+        ASSERT_FALSE(host::ShownMessages().empty());
+        const host::ShownMessage shown = host::ShownMessages().back();
+        EXPECT_EQ(shown.kind, "file error");
+        EXPECT_NE(shown.text.find(c.answer), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find(c.reason), std::string::npos) << shown.text;
+        EXPECT_EQ(host::OpenFileCount(), 0);
+    }
+    EXPECT_TRUE(fs::is_directory(h.dir() / "folder"));
+}
+
+TEST(OutputFiles, AFifoIsOpenedAsItIsNotRemoved) {
+    TestHost h;
+    const fs::path fifo = h.dir() / "pipe.edl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader keeps the writer's open from waiting.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    host::QueueSaveAnswer(fifo.string());
+    ExportSettings settings = WithBroll("Fifo", false, false);
+    ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    CloseFiles(settings, false);
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+}  // namespace
