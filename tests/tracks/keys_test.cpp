@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "0-100000:5",
                 {{0, 65565, {{0, 0}, {10, 10}, {20, 10}, {65565, 0}}}},
                 "0-20:5[0-20] 20-100000:5[20-65565]"},
+        // Keys that overlap (the stacking never leaves them so) still find the first main
+        // event that ends after them, as a search from the start of the list would.
+        KeyCase{"AnOverlappingKeyFindsTheHeadMadeForTheOneBefore",
+                "0-300:5",
+                {{50, 100, {{0, 10}, {50, 10}}}, {80, 120, {{0, 10}, {40, 10}}}},
+                "0-100:5[80-100] 100-300:5[100-120]"},
         KeyCase{"FillersOnlyLeaveTheListAsItWas",
                 "0-100:5 100-200:0",
                 {{0, 200, {}}},
