@@ -85,6 +85,11 @@ void WriteMainEvent(EditEvent* event, int16_t number, EventChain* mainList,
     const TimecodeValue* start = &settings->startTimecode;
     int16_t levelNotes = settings->levelNotes;
     if (number == 1) {
+        // The title is stored back upper-cased, as it is written.
+        int32_t titleLength = lstrlen(settings->title);
+        if (titleLength > 0) {
+            AnsiUpperBuff(settings->title, static_cast<uint16_t>(titleLength));
+        }
         WriteTitleLine(file, settings->title, nullptr);
     }
     WriteReelNotes(event, reels, file);
@@ -123,10 +128,6 @@ void WriteMainDocument(EventChain* mainList, ExportSettings* settings, EditList*
     }
     HostFile file = settings->mainFile;
     WriteDocumentHead(file);
-    int32_t titleLength = lstrlen(settings->title);
-    if (titleLength > 0) {
-        AnsiUpperBuff(settings->title, static_cast<uint16_t>(titleLength));
-    }
     int16_t number = 0;
     for (EditEvent* event = ChainFirst(mainList);
          event != ChainHead(mainList) && number < kMaxEvents; event = event->next) {
