@@ -381,7 +381,8 @@ class Parser {
         resource.typeName = type.text;
         resource.id = id;
         if (Current().kind == Token::kString) {
-            resource.content = DataFile(ExpectString("a file name"));
+            const Token& name = Expect(Token::kString, "a file name");
+            resource.content = DataFile(name.text, name.line);
         } else {
             ExpectWord("BEGIN");
             while (!IsWord("END")) {
@@ -413,10 +414,10 @@ class Parser {
         }
     }
 
-    std::vector<uint8_t> DataFile(const std::string& name) {
+    std::vector<uint8_t> DataFile(const std::string& name, int nameLine) {
         auto found = dataFiles_.find(name);
         if (found == dataFiles_.end()) {
-            Fail("data file " + name + " is not among the inputs");
+            lexer_.Fail(nameLine, "data file " + name + " is not among the inputs");
         }
         std::vector<uint8_t> bytes;
         std::istringstream lines(ReadFile(found->second));
