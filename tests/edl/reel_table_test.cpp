@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editlist/edit_list.h"
+#include "edl/line_fields.h"
 #include "edl/reel_table.h"
 #include "host/host.h"
 #include "tests/edl/edl_fixture.h"
@@ -165,6 +166,19 @@ TEST_F(ReelTableTest, TakenNumbersNearTheLimitAreSkipped) {
     ASSERT_EQ(reels.size(), 1000u);
     EXPECT_EQ(reels[998].id, "998");
     EXPECT_EQ(reels[999].id, "");  // 999 is held by the reel named 999
+
+    // a reel without an id leaves the reel columns blank; an unknown one prints 999
+    ReelTable* table = BuildReelTable(&list_->bList);
+    ASSERT_NE(table, nullptr);
+    EventLine line;
+    ClearLine(&line);
+    PutReel(&line, ChainLast(&list_->bList), table);
+    EXPECT_EQ(std::string(line.text + 3, 5), "     ");
+    EditEvent* unknown = Loose(1, 0, 10);
+    std::strcpy(unknown->reelName, "ELSEWHERE");
+    PutReel(&line, unknown, table);
+    EXPECT_EQ(std::string(line.text + 3, 5), " 999 ");
+    FreeReelTable(table);
 }
 
 TEST_F(ReelTableTest, RefusedEntryEndsCollecting) {
