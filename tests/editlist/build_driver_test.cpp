@@ -38,7 +38,11 @@ class BuildDriverTest : public ::testing::Test {
     /// Builds and writes the edit list of a document; the bytes of the file written.
     std::vector<uint8_t> ExportBytes(const std::string& json) {
         const host::Document document = LoadTestDocument(json);
+        if (titleFromName) {
+            lstrcpy(settings.title, document.name.c_str());
+        }
         host::SetFrameRate(document.frameRate);
+        host::SetEffectModules(document.modules);
         const std::string path = (testHost.dir() / "out.edl").string();
         settings.mainFile = OpenFile(path.c_str(), nullptr, OF_CREATE | OF_READWRITE);
         EXPECT_GE(settings.mainFile, 0);
@@ -53,6 +57,10 @@ class BuildDriverTest : public ::testing::Test {
         std::vector<std::string> problems;
         std::istringstream text(cli::DecodeEdl(ExportBytes(json), &problems));
         EXPECT_TRUE(problems.empty());
+        return LinesOf(text);
+    }
+
+    static Lines LinesOf(std::istream& text) {
         Lines lines;
         for (std::string line; std::getline(text, line);) {
             lines.push_back(line);
@@ -62,6 +70,7 @@ class BuildDriverTest : public ::testing::Test {
 
     TestHost testHost;
     ExportSettings settings{};
+    bool titleFromName = false;  // as the dialog proposes it: the project's name
 };
 
 /// The edit lines of a document (those that begin with an event number).
@@ -305,6 +314,34 @@ TEST_F(BuildDriverTest, RefusedRecordBlocksWriteAnEmptyDocumentAndGiveEverything
         boxes += shown.text == "Out of Memory";
     }
     EXPECT_EQ(boxes, 1);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(BuildDriverTest, ExamplesAreWrittenAsTheirGoldenText) {
+    struct Case {
+        const char* example;
+        int16_t rateCode;
+    };
+    // The three example programmes at 30, 25 and 24 frames per second, titled with their
+    // names, starting at 01:00:00:00.
+    titleFromName = true;
+    for (const Case& c : {Case{"demo", 1}, Case{"pal", 0}, Case{"film", 2}}) {
+        SCOPED_TRACE(c.example);
+        settings.rateCode = c.rateCode;
+        settings.startTimecode.rateCode = int8_t(c.rateCode);
+        settings.startTimecode.frames = c.rateCode == 1 ? 108000 : c.rateCode == 0 ? 90000 : 86400;
+        const Lines lines =
+            Export(ReadText(std::string(EXSONY_SOURCE_DIR "/examples/") + c.example + ".json"));
+        std::istringstream golden(ReadText(
+            std::string(EXSONY_SOURCE_DIR "/tests/editlist/golden/") + c.example + ".txt"));
+        EXPECT_EQ(lines, LinesOf(golden));
+        EXPECT_TRUE(HostBlocksReturned());
+    }
 }
 
 }  // namespace
