@@ -177,7 +177,9 @@ EditEvent* FadeOut(EditEvent* event, EventChain* list, EditList* editList) {
     envelope->count -= 1;
     InsertAfter(fade, event);
     if (keepsLength) {
-        // The outgoing copy is taken after the cut: it ends where the fade begins.
+        // The copy was taken before the cut so that a refusal changed nothing; as the
+        // outgoing side it is the clip after the cut, which ends where the fade begins.
+        outgoing->recordOut = t;
         record->outgoing = outgoing;
         CopySubEvents(event, fade, editList);
     } else {
