@@ -1,0 +1,201 @@
+// ex-sony tests
+// `ex-sony export` run as a program: files written and reported, refusals, exit statuses.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tests/cli/program_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ExportProgram = ProgramTest;
+
+TEST_F(ExportProgram, WritesTheFileReportsItAndStoresTheChoices) {
+    const std::string edl = Path("x.EDL");
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", edl, "--title", "My Show",
+                          "--audio", "at-end", "--level-notes", "keys", "--no-broll"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, edl + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_regular_file(edl));
+    ExportPreferences stored = Stored();
+    EXPECT_EQ(stored.audioMode, 3);
+    EXPECT_EQ(stored.levelNotes, 3);
+    EXPECT_EQ(stored.createBroll, 0);
+    EXPECT_TRUE(fs::is_empty(work()));  // nothing proposed was taken
+}
+
+TEST_F(ExportProgram, ASeparateBrollFileIsReportedFirst) {
+    const std::string edl = Path("main.EDL");
+    const std::string broll = Path("main.BREEL");
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", edl, "--broll-output",
+                          broll, "--broll", "--broll-separate"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, broll + "\n" + edl + "\n");
+    EXPECT_TRUE(fs::is_regular_file(broll));
+}
+
+TEST_F(ExportProgram, WithoutOutputOptionsTheProposedNamesAreTakenInTheWorkingFolder) {
+    ProgramRun run = Run({"export", Document(OneClipDocument(30))});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "DEMO.EDL.BREEL\nDEMO.EDL\n");
+    EXPECT_TRUE(fs::is_regular_file(work() / "DEMO.EDL"));
+    EXPECT_TRUE(fs::is_regular_file(work() / "DEMO.EDL.BREEL"));
+}
+
+TEST_F(ExportProgram, AnOutsideProjectNameCannotLeaveTheWorkingFolder) {
+    fs::create_directories(work() / "a" / "b");
+    setup_.workingDir = work() / "a" / "b";
+    ProgramRun run = Run({"export", Document(OneClipDocument(30, "../../etc/x")), "--no-broll"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ".._.._ETC_X.EDL\n");
+    EXPECT_TRUE(fs::is_regular_file(work() / "a" / "b" / ".._.._ETC_X.EDL"));
+    EXPECT_FALSE(fs::exists(work() / "etc"));
+}
+
+TEST_F(ExportProgram, BrollInTheMainFileWarnsOnStandardErrorAndGoesOn) {
+    const std::string edl = Path("one.EDL");
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", edl, "--broll-in-main"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("You have selected to place the B-Reel information in the main edit "
+                           "file."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, edl + "\n");
+}
+
+TEST_F(ExportProgram, AFileThatCannotBeCreatedIsReportedWithItsPathAndExitsOne) {
+    fs::create_directory(host_.dir() / "folder");
+    std::ofstream(host_.dir() / "plain") << "x";
+    struct Case {
+        std::string output;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{Path("folder"), "is a directory"},
+                               {Path("missing/x.EDL"), "No such file or directory"},
+                               {Path("plain/x.EDL"), "Not a directory"}};
+    if (geteuid() != 0) {  // permissions do not hold back the superuser
+        fs::create_directory(host_.dir() / "locked");
+        fs::permissions(host_.dir() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({Path("locked/x.EDL"), "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", c.output});
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_directory(host_.dir() / "folder"));
+}
+
+TEST_F(ExportProgram, AFifoIsWrittenAsItIsAndStaysAFifo) {
+    const std::string fifo = Path("edl.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", fifo, "--no-broll"});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, size_t(n));
+    }
+    close(reader);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, fifo + "\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(received.empty());
+}
+
+TEST_F(ExportProgram, StandardOutputToAPipeCarriesTheEdl) {
+    // The same link as the system's /dev/stdout, but in the test's own folder: the system's
+    // node is never handed to the program, so a fault cannot remove it.
+    const std::string output = Path("stdout");
+    fs::create_symlink("/proc/self/fd/1", output);
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", output, "--no-broll"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string report = output + "\n";
+    ASSERT_GT(run.out.size(), report.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
+    EXPECT_EQ(run.out.substr(0, 80), std::string(80, '\0'));  // the leader
+    EXPECT_TRUE(fs::is_symlink(output));
+}
+
+TEST_F(ExportProgram, AWriteFailureIsReportedAndExitsOne) {
+    setup_.fileSizeLimit = 16;
+    const std::string edl = Path("big.EDL");
+    ProgramRun run = Run({"export", Document(OneClipDocument(30)), "-o", edl, "--no-broll"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(edl), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ExportProgram, UsageAndInputErrorsExitTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    };
+    const std::string doc30 = Document(OneClipDocument(30), "thirty.json");
+    const std::string doc25 = Document(OneClipDocument(25), "twentyfive.json");
+    const std::string bad = Document(
+        R"({"name": "Bad", "frameRate": 30, "tracks": [{"key": 0, "records": [{"clip": 1, "in": 0}]}]})",
+        "bad.json");
+    const std::string out = Path("never.EDL");
+    const std::vector<Case> cases = {
+        {{"export", doc25, "-o", out, "--drop-frame"}, {"--drop-frame", "30 fps", "25 fps"}},
+        {{"export", doc30, "-o", out, "--no-broll", "--broll-separate"},
+         {"--broll-separate", "Create B-roll is off"}},
+        {{"export", doc30, "-o", out, "--start", "12:99"}, {"--start", "12:99"}},
+        {{"export", doc25, "-o", out, "--start", "00:00:00:29"}, {"--start"}},
+        {{"export", doc30, "-o", out, "--title", "\xE6\x97\xA5"}, {"--title", "U+65E5"}},
+        {{"export", doc30, "-o", out, "--title", std::string(256, 't')}, {"--title", "255"}},
+        {{"export", doc30, "-o", out, "--audio", "loud"}, {"--audio"}},
+        {{"export", doc30, "-o", out, "--drop-frame", "--no-drop-frame"}, {"--drop-frame"}},
+        {{"export", doc30, "--broll-output", out}, {"--broll-output", "-o"}},
+        {{"export", doc30, "-o", std::string(260, 'p')}, {"259"}},
+        {{"export", doc30, "-o", out, "--interactive"}, {"--interactive"}},
+        {{"export", bad, "-o", out}, {"bad.json", "tracks[0].records[0]"}},
+        {{"export", Path("absent.json"), "-o", out}, {"absent.json"}},
+        {{"export", doc30, "-o", out, "--wipe-codes", Path("absent.txt")}, {"absent.txt"}},
+        {{"export"}, {"TIMELINE"}},
+        {{}, {"subcommand"}},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = Run(c.args);
+        std::string shown = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(run.status, 2) << shown << "\n" << run.err;
+        for (const std::string& said : c.said) {
+            EXPECT_NE(run.err.find(said), std::string::npos) << shown << ": " << run.err;
+        }
+        EXPECT_FALSE(fs::exists(out)) << shown;
+    }
+    EXPECT_TRUE(fs::is_empty(work()));
+    EXPECT_FALSE(fs::exists(host_.dir() / "config" / "ex-sony")) << "a refused run stored choices";
+}
+
+TEST_F(ExportProgram, GreyedBoxesMayBeAskedToStayOff) {
+    const std::string edl = Path("ok.EDL");
+    ProgramRun run = Run({"export", Document(OneClipDocument(25)), "-o", edl, "--no-drop-frame",
+                          "--no-broll", "--broll-in-main"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, edl + "\n");
+}
+
+TEST_F(ExportProgram, HelpListsTheOptionsAndExitStatuses) {
+    ProgramRun run = Run({"export", "--help"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* said :
+         {"--output", "--broll-output", "--title", "--start", "--drop-frame", "--no-drop-frame",
+          "--audio", "--level-notes", "--broll", "--no-broll", "--broll-separate",
+          "--broll-in-main", "--wipe-codes", "--interactive", "--yes", "Exit status: 0 written"}) {
+        EXPECT_NE(run.out.find(said), std::string::npos) << said;
+    }
+}
+
+}  // namespace
