@@ -234,6 +234,7 @@ bool CoverWindow(int32_t in, int32_t out, EventChain* lower, EditList* editList)
     EditEvent* tail = records.secondHalf;
     CopyEvent(tail, only);
     tail->transition = nullptr;  // only the head begins where the event began
+    tail->gainEnvelope = nullptr;
     if (only->keyLevel != nullptr) {
         SplitKeyEnvelope(tail, only, out);
         TruncateEnvelopeAt(&only->keyLevel, only->recordIn, in);
@@ -250,11 +251,13 @@ bool IsTake(const EditEvent* item) {
     return std::memcmp(item->effectCode, "TAKE", 4) == 0;
 }
 
-/// A copy of a transition item (items carry no envelopes, so a copy shares none).
+/// A copy of a transition item that does not begin where the item began: it shares no
+/// envelope and carries no transition record.
 void CopyItem(EditEvent* copy, const EditEvent* item) {
     CopyEvent(copy, item);
     copy->keyLevel = nullptr;
     copy->gainEnvelope = nullptr;
+    copy->transition = nullptr;
 }
 
 /// A forward cursor over a list for "the first event whose record out is greater than t".
@@ -326,6 +329,9 @@ void MarkUnder(const EditEvent* clip, EndCursor* cursor, EventChain* transitionL
             item = take->next;
             continue;
         }
+        // The copy now begins where the item began, so it is the one that keeps a transition.
+        take->transition = item->transition;
+        item->transition = nullptr;
         take->recordOut = clip->recordOut;
         item->recordIn = clip->recordOut;
         InsertAfter(take, item->prev);
@@ -395,7 +401,11 @@ void SplitAtZeroKeyLevel(EditEvent* event, LevelEnvelope* envelope, EventChain* 
         if (head == nullptr) {
             break;  // no record for the cut: the clip stays whole, zero levels and all
         }
+        // The head begins where the clip began: it keeps any transition; neither shares the
+        // other's envelopes (the head gets its part of the key level just below).
         CopyEvent(head, event);
+        head->gainEnvelope = nullptr;
+        event->transition = nullptr;
         event->recordIn = Plus32(event->recordIn, envelope->points[zero].time);
         head->recordOut = event->recordIn;
         InsertAfter(head, event->prev);

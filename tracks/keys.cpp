@@ -26,6 +26,7 @@ void DropKey(EditEvent* key, EditList* editList) {
 /// leads into where the event began, so only the head keeps it.
 void SplitWith(EditEvent* event, int32_t t, EditEvent* head) {
     CopyEvent(head, event);
+    head->keyLevel = nullptr;  // main events carry no key level; a copy never shares one
     SplitGainEnvelope(event, head, t);
     event->recordIn = t;
     head->recordOut = t;
@@ -99,6 +100,8 @@ EditEvent* LinkAcross(EditEvent* key, EditEvent* first, EditEvent* last, EditLis
             return nullptr;
         }
         CopyEvent(piece, key);
+        piece->gainEnvelope = nullptr;
+        key->transition = nullptr;  // only the first piece begins where the key began
         SplitKeyEnvelope(key, piece, event->recordOut);
         piece->recordOut = event->recordOut;
         key->recordIn = event->recordOut;
@@ -172,6 +175,8 @@ void SplitAtFadeOut(EditEvent* event, EditEvent* key, EditList* editList) {
     }
     SplitWith(event, t, head);
     CopyEvent(fadeIn, key);
+    fadeIn->gainEnvelope = nullptr;
+    key->transition = nullptr;  // the fade-in begins where the key began
     key->recordIn = t;
     fadeIn->recordOut = t;
     head->keyEvent = fadeIn;
