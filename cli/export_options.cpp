@@ -46,13 +46,13 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
         .add_option_function<std::string>(
             "--audio", [&options](const std::string& v) { options.audio = v; }, "audio processing")
         ->check(CLI::IsMember({"follows", "separately", "at-end"}))
-        ->type_name("follows|separately|at-end");
+        ->type_name("MODE");
     command
         .add_option_function<std::string>(
             "--level-notes", [&options](const std::string& v) { options.levelNotes = v; },
             "level notes")
         ->check(CLI::IsMember({"none", "audio", "keys", "audio-and-keys"}))
-        ->type_name("none|audio|keys|audio-and-keys");
+        ->type_name("NOTES");
     AddSwitch(command, "--broll", "--no-broll", options.broll, "create the B-roll list",
               "no B-roll list");
     AddSwitch(command, "--broll-separate", "--broll-in-main", options.brollSeparate,

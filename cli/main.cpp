@@ -15,6 +15,10 @@ namespace {
 constexpr const char* kExitStatuses =
     "Exit status: 0 written, 1 cancelled or a file could not be created or written, "
     "2 a usage or input error.";
+constexpr const char* kProgramFooter =
+    "export and module exit with 0 when done, 1 when cancelled or a file could not be created "
+    "or written, 2 for a usage or input error; decode exits with 1 for a byte of odd parity "
+    "or an unreadable file.";
 
 /// Runs a command that needs the module, loaded for the length of the command.
 template <typename Command>
@@ -33,7 +37,7 @@ int WithModule(Command command) {
 int main(int argc, char** argv) {
     CLI::App app("ex-sony: exports an editing timeline as a Sony BVE edit decision list");
     app.require_subcommand(1);
-    app.footer(kExitStatuses);
+    app.footer(kProgramFooter);
 
     cli::ExportOptions exportOptions;
     CLI::App* exportCommand =
