@@ -58,7 +58,14 @@ int16_t DeleteFile(const char* path) {
     if (lstat(path, &info) != 0 || S_ISDIR(info.st_mode)) {
         return kFailed;
     }
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    if (S_ISLNK(info.st_mode)) {
+        // A link that leads to a device, FIFO or pipe (/dev/stdout is one) is written through
+        // as it is; only a link to a regular file, or one that leads nowhere, is replaced.
+        struct stat target {};
+        if (stat(path, &target) == 0 && !S_ISREG(target.st_mode)) {
+            return S_ISDIR(target.st_mode) ? kFailed : 0;
+        }
+    } else if (!S_ISREG(info.st_mode)) {
         return 0;
     }
     return unlink(path) == 0 ? 0 : kFailed;

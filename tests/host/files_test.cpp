@@ -115,6 +115,23 @@ TEST(HostFiles, DeleteRemovesOnlyRegularFilesAndLinks) {
     close(socketDescriptor);
 }
 
+TEST(HostFiles, DeleteKeepsALinkThatLeadsToASpecialFile) {
+    // A link such as /dev/stdout leads to a pipe or device: it is written through, not removed.
+    TestHost h;
+    ASSERT_EQ(mkfifo((h.dir() / "fifo").c_str(), 0666), 0);
+    fs::create_symlink(h.dir() / "fifo", h.dir() / "to-fifo");
+    fs::create_directory(h.dir() / "folder");
+    fs::create_symlink(h.dir() / "folder", h.dir() / "to-folder");
+    fs::create_symlink(h.dir() / "nowhere", h.dir() / "dangling");
+
+    EXPECT_GE(OpenFile((h.dir() / "to-fifo").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_TRUE(fs::is_symlink(h.dir() / "to-fifo"));
+    EXPECT_LT(OpenFile((h.dir() / "to-folder").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_TRUE(fs::is_symlink(h.dir() / "to-folder"));
+    EXPECT_GE(OpenFile((h.dir() / "dangling").c_str(), nullptr, OF_DELETE), 0);
+    EXPECT_FALSE(fs::is_symlink(h.dir() / "dangling"));
+}
+
 TEST(HostFiles, CreateMakesOrEmptiesRegularFilesAndOpensSpecialFilesAsTheyAre) {
     TestHost h;
     Touch(h.dir() / "existing", "old content");
