@@ -316,6 +316,45 @@ TEST_F(BuildDriverTest, RefusedRecordBlocksWriteAnEmptyDocumentAndGiveEverything
     EXPECT_EQ(boxes, 1);
 }
 
+TEST_F(BuildDriverTest, EveryHostBlockIsGivenBackInEveryMode) {
+    // Dissolves, a wipe into black, two stacked superimpose tracks with fading keys, audio
+    // that follows the picture, two audio tracks of one mask that cross-fade, and one of
+    // its own, all from reels shared so that the B-roll has conflicts to dub.
+    const std::string document = Timeline(R"(
+        { "key": 0, "records": [ { "clip": 2, "in": 0, "out": 100 },
+                                 { "clip": 1, "in": 250, "out": 400 } ] },
+        { "key": 1, "records": [ { "clip": 1, "in": 80, "out": 260 },
+                                 { "clip": 2, "in": 400, "out": 500 } ] },
+        { "key": 3, "records": [
+            { "clip": 1, "in": 80, "out": 100, "effect": { "code": "DISS", "direction": 0 } },
+            { "clip": 1, "in": 250, "out": 260, "effect": { "code": "WI02", "direction": 1 } },
+            { "clip": 1, "in": 480, "out": 500, "effect": { "code": "DISS", "direction": 1 } } ] },
+        { "key": 4, "superimpose": true, "records": [ { "clip": 2, "in": 50, "out": 300,
+            "keyType": 3, "levels": { "points": [[0, 0], [20, 10], [200, 10], [250, 0]] } } ] },
+        { "key": 5, "superimpose": true, "records": [ { "clip": 1, "in": 120, "out": 180,
+            "levels": { "points": [[0, 10], [60, 10]] } } ] },
+        { "key": 6, "audio": true, "records": [
+            { "clip": 2, "in": 0, "out": 100 },
+            { "clip": 1, "in": 100, "out": 300,
+              "levels": { "points": [[0, 10], [150, 10], [200, 0]] } } ] },
+        { "key": 7, "audio": true, "records": [
+            { "clip": 2, "in": 250, "out": 450,
+              "levels": { "points": [[0, 0], [50, 10], [200, 10]] } } ] },
+        { "key": 8, "audio": { "channels": 4 }, "records": [
+            { "clip": 1, "in": 40, "out": 90, "levels": { "points": [[0, 0], [10, 10], [50, 0]] } } ] })",
+                                          520);
+    for (int16_t mode : {AUDIO_FOLLOWS_VIDEO, AUDIO_SEPARATELY, AUDIO_AT_END}) {
+        for (uint8_t broll : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(testing::Message() << "audio mode " << mode << ", B-roll " << int(broll));
+            settings.audioMode = mode;
+            settings.createBroll = broll;
+            settings.levelNotes = LEVEL_NOTES_AUDIO_AND_KEYS;
+            EXPECT_GT(EventLines(Export(document)).size(), 5u);
+            EXPECT_TRUE(HostBlocksReturned());
+        }
+    }
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
