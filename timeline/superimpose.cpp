@@ -3,6 +3,7 @@
 #include "timeline/superimpose.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "editlist/edit_list.h"
 #include "timeline/envelopes.h"
@@ -342,6 +343,24 @@ void MarkUnder(const EditEvent* clip, EndCursor* cursor, EventChain* transitionL
     }
 }
 
+/// Swaps each event's key level with its gain envelope (superimpose events have none).
+/// PlaceEvent cuts, trims and gives back the gain envelopes of the events it lays over; with
+/// the key levels in that field while layers are laid over list 0, every clip it cuts keeps
+/// its own share of its key level. (After covering, a higher layer lands on windows; it lands
+/// on a keyed clip only when the store ran out while covering, or when a track's clips
+/// overlap one another.)
+void SwapLevels(EditEvent* event) {
+    LevelEnvelope* keyLevel = event->keyLevel;
+    event->keyLevel = event->gainEnvelope;
+    event->gainEnvelope = keyLevel;
+}
+
+void SwapLevels(EventChain* list) {
+    for (EditEvent* e = ChainFirst(list); e != ChainHead(list); e = e->next) {
+        SwapLevels(e);
+    }
+}
+
 }  // namespace
 
 void StackSuperimposeTracks(EventChain* superimposeLists, int16_t count, EditList* editList) {
@@ -366,18 +385,27 @@ void StackSuperimposeTracks(EventChain* superimposeLists, int16_t count, EditLis
             CoverLowerLayer(&superimposeLists[upper], &superimposeLists[lower], editList);
         }
     }
+    if (count > 1) {
+        SwapLevels(&superimposeLists[0]);
+    }
     for (int16_t k = 1; k < count; ++k) {
         while (EditEvent* event = TakeFirst(ChainHead(&superimposeLists[k]))) {
+            SwapLevels(event);
             if (event->clipRecord != 0 && PlaceEvent(event, &superimposeLists[0], editList) == 0) {
                 continue;
             }
-            // A filler, or a clip the store had no room to lay: it goes back with its envelope.
-            if (event->keyLevel != nullptr) {
-                HostDisposePointer(event->keyLevel);
-                event->keyLevel = nullptr;
+            // A filler, or a clip the store had no room to lay: it goes back with its level.
+            for (LevelEnvelope** level : {&event->keyLevel, &event->gainEnvelope}) {
+                if (*level != nullptr) {
+                    HostDisposePointer(*level);
+                    *level = nullptr;
+                }
             }
             ReleaseEvent(editList, event);
         }
+    }
+    if (count > 1) {
+        SwapLevels(&superimposeLists[0]);
     }
 }
 

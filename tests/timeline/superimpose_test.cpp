@@ -249,6 +249,40 @@ TEST_F(SuperimposeTest, ClipsWithoutAUsableBandBecomeFillers) {
     EXPECT_TRUE(ChainEmpty(&lists[1]));
 }
 
+TEST_F(SuperimposeTest, AClipCoveredWhileStackingGivesBackItsKeyLevel) {
+    // A clip laid out of time order on its track ends up over another of the same track; the
+    // one laid last covers it when the tracks are stacked.
+    EventChain* lists = editList->superimposeLists;
+    const ChunkHandle hidden = BandedRecord({{0, 10}, {0, 10}});
+    const ChunkHandle over = BandedRecord({{0, 10}, {89, 10}});
+    Fill(&lists[0], "0-376:0");
+    Fill(&lists[1],
+         "0-287:0 343-343:" + std::to_string(hidden) + " 287-376:" + std::to_string(over));
+
+    StackSuperimposeTracks(lists, 2, editList);
+    EXPECT_EQ(DescribeLevels(&lists[0]),
+              "0-287:0 287-376:" + std::to_string(over) + "(10@0 10@89)");
+    EXPECT_TRUE(ValidChain(&lists[0]));
+}
+
+TEST_F(SuperimposeTest, AClipCutWhileStackingKeepsItsShareOfTheKeyLevel) {
+    // Covering needs three records for a window inside a clip and stops with two; the upper
+    // clip is then laid straight over the lower one, which is cut around it.
+    EventChain* lists = editList->superimposeLists;
+    const ChunkHandle lower = BandedRecord({{0, 0}, {100, 10}});
+    const ChunkHandle upper = BandedRecord({{0, 10}, {20, 10}});
+    Fill(&lists[0], "0-100:" + std::to_string(lower));
+    Fill(&lists[1], "0-40:0 40-60:" + std::to_string(upper) + " 60-100:0");
+    LeaveRecords(2);
+
+    StackSuperimposeTracks(lists, 2, editList);
+    const std::string l = std::to_string(lower);
+    EXPECT_EQ(DescribeLevels(&lists[0]), "0-40:" + l + "(0@0 4@40) 40-60:" + std::to_string(upper) +
+                                             "(10@0 10@20) 60-100:" + l + "(6@0 10@40)");
+    EXPECT_EQ(Describe(&editList->pieceList), "");
+    EXPECT_TRUE(ValidChain(&lists[0]));
+}
+
 // --- MarkCoveredTransitions ------------------------------------------------------------
 
 struct MarkCase {
