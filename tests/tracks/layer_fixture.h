@@ -18,7 +18,6 @@ using Points = std::vector<std::pair<int32_t, int16_t>>;
 
 class LayerFixture : public ListFixture {
   protected:
-
     void SetUp() override {
         ListFixture::SetUp();
         for (EventChain& list : editList->superimposeLists) {
