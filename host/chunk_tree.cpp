@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -50,6 +51,8 @@ struct Tree {
     // The first child with a given id and key; later siblings with the same key are found
     // through `children`.
     std::unordered_map<KeyedSiblingKey, ChunkHandle, SiblingHash> firstWithKey;
+    // Chunks that lookups do not return although they are counted (a damaged tree, for tests).
+    std::unordered_set<ChunkHandle> hidden;
 };
 
 Tree& TheTree() {
@@ -128,6 +131,7 @@ void ClearChunks() {
     tree.chunks.clear();
     tree.children.clear();
     tree.firstWithKey.clear();
+    tree.hidden.clear();
 }
 
 int64_t ChunkCount() {
@@ -144,11 +148,13 @@ std::vector<uint8_t> ChunkPayload(ChunkHandle chunk) {
     return found == nullptr ? std::vector<uint8_t>{} : found->payload;
 }
 
-}  // namespace host
+void HideChunk(ChunkHandle chunk) {
+    TheTree().hidden.insert(chunk);
+}
 
-extern "C" {
+namespace {
 
-ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
+ChunkHandle FindChild(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
     const std::vector<ChunkHandle>* siblings = Siblings(id, parent);
     if (siblings == nullptr || index < -1) {
         return 0;
@@ -164,6 +170,17 @@ ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle p
         return found == tree.firstWithKey.end() ? 0 : found->second;
     }
     return FindNthWithKey(*siblings, key, index);
+}
+
+}  // namespace
+
+}  // namespace host
+
+extern "C" {
+
+ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
+    const ChunkHandle found = host::FindChild(id, key, index, parent);
+    return TheTree().hidden.count(found) != 0 ? 0 : found;
 }
 
 int32_t HostCountChunks(uint32_t id, ChunkHandle parent) {

@@ -19,5 +19,7 @@ int64_t ChunkCount();
 std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent);
 /// The whole payload of a chunk; empty for 0 or an unknown token.
 std::vector<uint8_t> ChunkPayload(ChunkHandle chunk);
+/// Makes lookups miss a chunk that is still counted, as a damaged tree would (for tests).
+void HideChunk(ChunkHandle chunk);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "cli/decode.h"
 #include "editlist/edit_event.h"
+#include "host/chunk_tree.h"
 #include "host/host.h"
 #include "tests/support/documents.h"
 #include "tests/support/test_host.h"
@@ -40,6 +42,9 @@ class BuildDriverTest : public ::testing::Test {
         const host::Document document = LoadTestDocument(json);
         if (titleFromName) {
             lstrcpy(settings.title, document.name.c_str());
+        }
+        if (damage) {
+            damage(document.root);
         }
         host::SetFrameRate(document.frameRate);
         host::SetEffectModules(document.modules);
@@ -70,7 +75,8 @@ class BuildDriverTest : public ::testing::Test {
 
     TestHost testHost;
     ExportSettings settings{};
-    bool titleFromName = false;  // as the dialog proposes it: the project's name
+    bool titleFromName = false;                    // as the dialog proposes it: the project's name
+    std::function<void(ChunkHandle root)> damage;  // spoils the loaded tree before the build
 };
 
 /// The edit lines of a document (those that begin with an event number).
@@ -170,6 +176,20 @@ TEST_F(BuildDriverTest, RootThatIsNotBlokOrLacksABinLeavesTheFileEmpty) {
                                            "children": [ )") +
                              bins + " ] } }")
                      .empty());
+}
+
+TEST_F(BuildDriverTest, ARecordCountedButMissingWritesNothing) {
+    const std::string document = Timeline(R"({ "key": 1, "records": [
+        { "clip": 1, "in": 0, "out": 30 }, { "clip": 2, "in": 30, "out": 60 } ] })");
+    ASSERT_FALSE(ExportBytes(document).empty());
+    // The second record of track B is still counted, but the host cannot find it.
+    damage = [](ChunkHandle root) {
+        const ChunkHandle trackBin = HostFindChunk(ChunkId("TRKB"), 0, -1, root);
+        const ChunkHandle track = HostFindChunk(ChunkId("TRAK"), 1, -1, trackBin);
+        host::HideChunk(HostFindChunk(ChunkId("TREC"), -1, 1, track));
+        ASSERT_EQ(HostCountChunks(ChunkId("TREC"), track), 2);
+    };
+    EXPECT_TRUE(ExportBytes(document).empty());
 }
 
 TEST_F(BuildDriverTest, GapsOfTrackAAreNotLaidOverTrackB) {
