@@ -1,0 +1,25 @@
+// ex-sony program
+// Texts of an imported list or timeline made fit for a timeline document and a Sony list.
+#pragma once
+
+#include <string>
+
+namespace cli::importing {
+
+/// Reel names are at most 15 characters in a Sony list.
+constexpr size_t kLongestReelName = 15;
+
+/// The reel name a file gets for a reel as the list or timeline names it: every space,
+/// control character and non-ASCII byte becomes "_" (the Sony list keeps a reel name up to
+/// its first space and writes 7-bit characters only, so these would merge or garble reels),
+/// and the name is cut to 15 characters.
+std::string ReelName(const std::string& reel);
+
+/// A text as a document stores it (Windows-1252): each character the code page lacks, each
+/// control character and each malformed UTF-8 byte becomes "?".
+std::string DocumentText(const std::string& text);
+
+/// The text without spaces, tabs and line-end characters at either end.
+std::string Trimmed(const std::string& text);
+
+}  // namespace cli::importing

@@ -1,0 +1,83 @@
+// ex-sony program
+// Reading the values of an OpenTimelineIO timeline: schemas, members, rational times and
+// time ranges, each fault naming its path in the document.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace cli::importing {
+
+using OtioJson = nlohmann::json;
+
+/// A fault of a timeline at a path ("tracks.children[0].children[3]"); the reader adds
+/// the file.
+class OtioFault : public std::runtime_error {
+  public:
+    OtioFault(std::string path, const std::string& message)
+        : std::runtime_error(message), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+/// "tracks.children" of "tracks" and "children"; "tracks.children[2]" of an element.
+std::string OtioMemberPath(const std::string& path, const std::string& name);
+std::string OtioElementPath(const std::string& path, size_t index);
+
+/// The schema an object names ("Clip.2" is {"Clip", 2}).
+struct OtioSchema {
+    std::string name;
+    int version = 0;
+    std::string text() const { return name + "." + std::to_string(version); }
+};
+
+/// The schema of an object with an "OTIO_SCHEMA" text; none for anything else.
+std::optional<OtioSchema> SchemaOf(const OtioJson& value);
+/// The same, for a value that must have one.
+OtioSchema NeedSchema(const OtioJson& value, const std::string& path);
+
+/// A member that is given and not null; null otherwise.
+const OtioJson* Member(const OtioJson& object, const char* name);
+/// A member that must be given (and not null).
+const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path);
+/// A text member; empty when absent or null, a fault when it is not a text.
+std::string TextMember(const OtioJson& object, const char* name, const std::string& path);
+/// A number member; `fallback` when absent or null, a fault when it is not a number.
+double NumberMember(const OtioJson& object, const char* name, const std::string& path,
+                    double fallback);
+
+/// A RationalTime.1: `value` frames at `rate` frames per second.
+struct OtioTime {
+    double value = 0;
+    double rate = 0;
+};
+OtioTime ReadTime(const OtioJson& value, const std::string& path);
+
+/// A TimeRange.1.
+struct OtioRange {
+    OtioTime start;
+    OtioTime duration;
+};
+OtioRange ReadRange(const OtioJson& value, const std::string& path);
+
+/// The rate a time is counted at: 23.976 counts as 24 and 29.97 as 30, others as they are.
+double NominalRate(double rate);
+
+/// Times as frame counts at the timeline's rate, rounded to the nearest frame.
+class FrameClock {
+  public:
+    explicit FrameClock(int rate) : rate_(rate) {}
+    int rate() const { return rate_; }
+    /// A fault at `path` for a time beyond what 32 bits count.
+    int32_t Frames(const OtioTime& time, const std::string& path) const;
+
+  private:
+    int rate_;
+};
+
+}  // namespace cli::importing

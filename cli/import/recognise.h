@@ -1,0 +1,17 @@
+// ex-sony program
+// Telling a CMX 3600 list and an OpenTimelineIO timeline from a timeline document by
+// their content, whatever the file is called.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+enum class ImportKind { None, Cmx, Otio };
+
+/// Otio: JSON whose timeline object says "OTIO_SCHEMA": "Timeline.N". Cmx: text whose first
+/// line (blank lines and "*" comments aside) is a TITLE: or FCM: line, or an event line
+/// ending in four time codes. None: anything else, such as a timeline document.
+ImportKind RecogniseImport(const std::string& text);
+
+}  // namespace cli
