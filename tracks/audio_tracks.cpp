@@ -15,7 +15,7 @@
 #include "timeline/envelopes.h"
 #include "tracks/audio_pairing.h"
 #include "tracks/audio_records.h"
-#include "tracks/pieces.h"
+#include "tracks/piece_runs.h"
 #include "tracks/time_order.h"
 
 namespace {
@@ -275,9 +275,11 @@ void CombineGroups(EventChain* lists, int16_t count, EditList* editList) {
         }
         if (g >= 2) {
             PairAudioTracks(&lists[i], &lists[i + 1], editList);
+            PieceRun run;
+            StartPieceRun(&run, &lists[i]);
             for (int16_t j = int16_t(i + 2); j < i + g; ++j) {
                 while (EditEvent* event = TakeFirst(ChainHead(&lists[j]))) {
-                    AttachPiece(event, &lists[i], editList);
+                    AttachNextPiece(&run, event, editList);
                 }
             }
         }
@@ -378,9 +380,11 @@ void MergeAudioTracks(EventChain* audioLists, EventChain* mainList, EditList* ed
     }
     const int16_t count = OrderLists(audioLists, trackCount);
     if (audioHandling == AUDIO_FOLLOWS_VIDEO) {
+        PieceRun run;
+        StartPieceRun(&run, mainList);
         for (int16_t k = 0; k < count; ++k) {
             while (EditEvent* event = TakeFirst(ChainHead(&audioLists[k]))) {
-                AttachPiece(event, mainList, editList);
+                AttachNextPiece(&run, event, editList);
             }
         }
         return;

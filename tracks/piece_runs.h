@@ -1,0 +1,26 @@
+// EX-SONY export module
+// Attaching a run of pieces in time order to a list in time order, each on the stretch of the
+// list it can reach.
+#pragma once
+
+#include "editlist/edit_event.h"
+
+/// A run of AttachPiece calls on one target list. A piece only meets target events that
+/// overlap it and is only inserted among events that start no later than it ends, so each
+/// piece is attached to the stretch of the list from the first event that does not lie wholly
+/// before it up to the first event that starts at or after its end: the result is the one
+/// AttachPiece gives on the whole list. The stretch moves forward while the pieces come in
+/// time order, and starts again from the list's first event when one comes earlier. A list
+/// whose events are not in order of record in is handed whole to AttachPiece.
+struct PieceRun {
+    EventChain* list;
+    EditEvent* start;    // the first event that may meet the next piece
+    int32_t previousIn;  // record in of the previous piece
+    bool anyPrevious;    // whether a piece was attached in this run
+    bool ordered;        // whether the list is in order of record in
+};
+
+/// Starts a run on the list. Nothing but AttachNextPiece may change the list during a run.
+void StartPieceRun(PieceRun* run, EventChain* list);
+/// AttachPiece(piece, the run's list): the piece is on no chain on entry.
+void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList);
