@@ -8,6 +8,14 @@
 
 namespace cli::importing {
 
+namespace {
+
+// The truncating division makes the candidates next to the ideal source in the only ones
+// that can give the wanted frame back, or fall short of it by less than one step.
+constexpr int64_t kSearch = 4;
+
+}  // namespace
+
 int32_t ShownSourceIn(int32_t sourceIn, std::optional<int16_t> speed) {
     if (!speed || *speed == 0) {
         return sourceIn;
@@ -15,43 +23,38 @@ int32_t ShownSourceIn(int32_t sourceIn, std::optional<int16_t> speed) {
     return int32_t(int64_t(sourceIn) * *speed / 100);
 }
 
-int32_t ClipSourceIn(int32_t in, std::optional<int16_t> speed, bool* exact) {
-    if (exact != nullptr) {
-        *exact = true;
-    }
+ClipStart ClipSourceIn(int32_t in, std::optional<int16_t> speed) {
     if (!speed || *speed == 0) {
-        return in;
+        return ClipStart{in, 0, true};
     }
-    const double ideal = double(in) * 100.0 / *speed;
-    const auto nearest = int64_t(std::llround(ideal));
-    int64_t best = nearest;
-    int64_t bestMiss = std::numeric_limits<int64_t>::max();
-    // The truncating division makes the candidates next to the ideal value the only ones
-    // that can give `in` back; the first one that does wins, else the closest miss.
-    for (int64_t delta : {0, 1, -1, 2, -2}) {
-        const int64_t candidate = nearest + delta;
+    const auto nearest = int64_t(std::llround(double(in) * 100.0 / *speed));
+    std::optional<ClipStart> best;
+    std::optional<ClipStart> closest;
+    int64_t closestMiss = std::numeric_limits<int64_t>::max();
+    for (int64_t candidate = nearest - kSearch; candidate <= nearest + kSearch; ++candidate) {
         if (candidate < std::numeric_limits<int32_t>::min() ||
             candidate > std::numeric_limits<int32_t>::max()) {
             continue;
         }
-        const int64_t miss = std::llabs(candidate * *speed / 100 - in);
-        if (miss < bestMiss) {
-            best = candidate;
-            bestMiss = miss;
+        const int64_t shortBy = in - candidate * *speed / 100;
+        if (shortBy >= 0 && (!best || shortBy < best->shortBy)) {
+            best = ClipStart{int32_t(candidate), int32_t(shortBy), true};
         }
-        if (miss == 0) {
-            break;
+        if (std::llabs(shortBy) < closestMiss) {
+            closestMiss = std::llabs(shortBy);
+            closest = ClipStart{int32_t(candidate), 0, shortBy == 0};
         }
     }
-    if (bestMiss == std::numeric_limits<int64_t>::max()) {
-        // Far outside what 32 bits hold: the nearest value that fits.
-        best =
-            nearest < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    if (best) {
+        return *best;
     }
-    if (exact != nullptr) {
-        *exact = bestMiss == 0;
+    if (closest) {
+        return *closest;
     }
-    return int32_t(best);
+    // Far outside what 32 bits hold: the nearest value that fits.
+    return ClipStart{
+        nearest < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max(), 0,
+        false};
 }
 
 }  // namespace cli::importing

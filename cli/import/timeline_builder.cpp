@@ -9,6 +9,7 @@
 #include "cli/import/clip_speed.h"
 #include "cli/import/document_text.h"
 #include "cli/import/import_error.h"
+#include "host/host.h"
 
 namespace cli::importing {
 
@@ -61,6 +62,7 @@ struct FileEntry {
     int32_t key = 0;
     std::optional<std::string> reel;
     std::optional<std::string> module;
+    int32_t tapeStart = 0;  // frames
 };
 
 /// The level band of a record with fades: from 0 up to full over `fadeIn`, down to 0 over
@@ -168,7 +170,8 @@ class Layout {
     int AudioTrackFor(uint16_t mask, int side);
     int32_t ClipFor(const Source& source, const std::string& place);
     int32_t EffectClip(const std::string& name);
-    int32_t FileFor(const std::string& reel, const std::string& place);
+    int32_t FileFor(const std::string& reel, int32_t tapeStart, const std::string& place);
+    std::string TapeStartText(int32_t frames) const;
     int32_t NewClip(ClipEntry entry);
 
     const Programme& programme_;
@@ -184,7 +187,8 @@ class Layout {
     std::map<uint16_t, int> soundSide_;  // per channel mask, the audio track its sound is on
 
     std::vector<FileEntry> files_;
-    std::map<std::string, int32_t> reelFiles_;    // reel name as the document has it -> file
+    // (reel name as the document has it, tape start) -> file
+    std::map<std::pair<std::string, int32_t>, int32_t> reelFiles_;
     std::map<std::string, std::string> reelsAs_;  // name the document has -> reel as given
     std::map<std::string, int32_t> effectClips_;
     std::vector<ClipEntry> clips_;
@@ -393,22 +397,25 @@ int32_t Layout::NewClip(ClipEntry entry) {
     return int32_t(clips_.size());
 }
 
+/// A clip of its own for each record. At a speed that cannot reach the source frame, the
+/// clip's file is the same reel with a tape that starts the missing frames later.
 int32_t Layout::ClipFor(const Source& source, const std::string& place) {
-    bool exact = true;
-    const int32_t sourceIn = ClipSourceIn(source.in, source.speed, &exact);
-    if (!exact) {
+    const ClipStart start = ClipSourceIn(source.in, source.speed);
+    if (!start.exact) {
         warnings_.push_back(place + ": at speed " + std::to_string(*source.speed) +
                             "% the export cannot start the clip at source frame " +
                             std::to_string(source.in) + "; it starts at frame " +
-                            std::to_string(ShownSourceIn(sourceIn, source.speed)));
+                            std::to_string(ShownSourceIn(start.sourceIn, source.speed)));
     }
-    return NewClip(ClipEntry{FileFor(source.reel, place), sourceIn, source.speed});
+    return NewClip(
+        ClipEntry{FileFor(source.reel, start.shortBy, place), start.sourceIn, source.speed});
 }
 
 int32_t Layout::EffectClip(const std::string& name) {
     auto [found, added] = effectClips_.try_emplace(name, 0);
     if (added) {
-        files_.push_back(FileEntry{int32_t(files_.size() + 1), std::nullopt, DocumentText(name)});
+        files_.push_back(
+            FileEntry{int32_t(files_.size() + 1), std::nullopt, DocumentText(name), 0});
         found->second = NewClip(ClipEntry{files_.back().key, 0, std::nullopt});
     }
     return found->second;
@@ -416,9 +423,10 @@ int32_t Layout::EffectClip(const std::string& name) {
 
 /// The file of a reel: one per reel name; a source without a reel gets a file of its own,
 /// which the export names "UND" and a number.
-int32_t Layout::FileFor(const std::string& reel, const std::string& place) {
+int32_t Layout::FileFor(const std::string& reel, int32_t tapeStart, const std::string& place) {
     if (reel.empty()) {
-        files_.push_back(FileEntry{int32_t(files_.size() + 1), std::nullopt, std::nullopt});
+        files_.push_back(
+            FileEntry{int32_t(files_.size() + 1), std::nullopt, std::nullopt, tapeStart});
         return files_.back().key;
     }
     const std::string name = ReelName(reel);
@@ -431,16 +439,25 @@ int32_t Layout::FileFor(const std::string& reel, const std::string& place) {
                             "\" are both written as \"" + name + "\"");
         as->second = reel;
     }
-    auto [found, added] = reelFiles_.try_emplace(name, 0);
+    auto [found, added] = reelFiles_.try_emplace(std::pair(name, tapeStart), 0);
     if (added) {
-        files_.push_back(FileEntry{int32_t(files_.size() + 1), name, std::nullopt});
+        files_.push_back(FileEntry{int32_t(files_.size() + 1), name, std::nullopt, tapeStart});
         found->second = files_.back().key;
     }
     return found->second;
 }
 
+std::string Layout::TapeStartText(int32_t frames) const {
+    const int rate = programme_.frameRate;
+    const int8_t rateCode = rate == 25 ? 0 : rate == 24 ? 2 : 1;
+    std::string text = host::FormatTimecode(frames, programme_.dropFrame, rateCode);
+    if (programme_.dropFrame) {
+        text[8] = ';';
+    }
+    return text;
+}
+
 Json Layout::Document() const {
-    const std::string tapeStart = programme_.dropFrame ? "00:00:00;00" : "00:00:00:00";
     Json files = Json::array();
     for (const FileEntry& file : files_) {
         Json entry{{"key", file.key}};
@@ -451,7 +468,7 @@ Json Layout::Document() const {
             entry["module"] = *file.module;
         }
         if (!file.module) {
-            entry["tapeStart"] = tapeStart;
+            entry["tapeStart"] = TapeStartText(file.tapeStart);
         }
         files.push_back(entry);
     }
