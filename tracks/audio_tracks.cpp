@@ -184,6 +184,7 @@ EditEvent* FadeOut(EditEvent* event, EventChain* list, EditList* editList) {
         CopySubEvents(event, fade, editList);
     } else {
         // Nothing is left of the clip but its fade: the clip itself becomes the outgoing side.
+        // It is no longer edited, so its envelope and any dissolve into it go back now.
         MoveSubEvents(event, fade);
         UnlinkEvent(ChainHead(list), event);
         ReleaseHoldings(event);
