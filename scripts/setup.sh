@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds ex-sony and runs the main job on the bundled example.
+# Sets up a fresh machine, builds ex-sony and runs the main job: exporting the bundled example
+# timeline examples/demo.json as a Sony BVE EDL and showing the result decoded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,9 +8,12 @@ bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEXSONY_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 
+# The demo keeps its stored choices inside build/, so it always starts from the first-run
+# defaults and leaves the user's own preferences alone.
+export XDG_CONFIG_HOME="$PWD/build/demo-config"
 echo
-echo "== ex-sony module"
-build/ex-sony module
+echo "== build/ex-sony export examples/demo.json -o build/demo.EDL"
+build/ex-sony export examples/demo.json -o build/demo.EDL --broll-output build/demo.EDL.BREEL
 echo
-echo "== ex-sony decode examples/sample.EDL"
-build/ex-sony decode examples/sample.EDL
+echo "== build/ex-sony decode build/demo.EDL"
+build/ex-sony decode build/demo.EDL
