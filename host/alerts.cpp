@@ -5,6 +5,7 @@
 #include <deque>
 #include <utility>
 
+#include "host/dialog_prompts.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 
@@ -24,6 +25,7 @@ struct AlertState {
     std::deque<int16_t> answers;
     std::vector<host::ShownMessage> shown;
     std::function<void(const host::ShownMessage&)> sink = PrintOnStandardError;
+    host::AlertPrompt prompt;
 };
 
 AlertState& State() {
@@ -49,6 +51,14 @@ void SetMessageSink(std::function<void(const ShownMessage&)> sink) {
     State().sink = std::move(sink);
 }
 
+std::function<void(const ShownMessage&)> CurrentMessageSink() {
+    return State().sink;
+}
+
+void SetAlertPrompt(AlertPrompt prompt) {
+    State().prompt = std::move(prompt);
+}
+
 namespace internal {
 
 void ResetAlerts() {
@@ -69,10 +79,13 @@ void Show(const std::string& kind, const std::string& text) {
 extern "C" {
 
 int16_t HostAlert(int16_t, int16_t, int16_t list, int16_t item, int32_t, int32_t) {
-    host::internal::Show("alert", host::internal::IndexedString(list, item));
+    const std::string text = host::internal::IndexedString(list, item);
+    host::internal::Show("alert", text);
     AlertState& s = State();
     if (s.answers.empty()) {
-        return kFirstButton;
+        // The prompt may replace itself while it runs; keep this one alive until it returns.
+        host::AlertPrompt prompt = s.prompt;
+        return prompt ? prompt(text) : kFirstButton;
     }
     const int16_t answer = s.answers.front();
     s.answers.pop_front();

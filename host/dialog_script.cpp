@@ -9,23 +9,6 @@ namespace {
 
 constexpr int16_t kOkButton = 1;
 
-host::UserAction Play(host::DialogSession& session, const host::DialogAction& action) {
-    using Kind = host::DialogAction::Kind;
-    switch (action.kind) {
-        case Kind::Type:
-            return session.Type(action.control, action.text);
-        case Kind::Check:
-            return session.SetChecked(action.control, action.on);
-        case Kind::Choose:
-            return session.Choose(action.control, action.text);
-        case Kind::Click:
-            return session.Click(action.control);
-        case Kind::Close:
-            return session.Close();
-    }
-    return host::UserAction::NoSuchControl;
-}
-
 size_t BeepCount() {
     auto shown = host::ShownMessages();
     return size_t(std::count_if(shown.begin(), shown.end(),
@@ -37,7 +20,7 @@ host::DialogOutcome PlayScript(host::DialogSession& session, const host::DialogS
     host::DialogOutcome outcome;
     outcome.ran = true;
     for (const host::DialogAction& action : script.actions) {
-        host::UserAction done = Play(session, action);
+        host::UserAction done = host::PlayAction(session, action);
         if (done != host::UserAction::Done) {
             outcome.failure = host::DialogOutcome::Failure::ActionRefused;
             outcome.failedAction = action;
@@ -61,6 +44,23 @@ host::DialogOutcome PlayScript(host::DialogSession& session, const host::DialogS
 }  // namespace
 
 namespace host {
+
+UserAction PlayAction(DialogSession& session, const DialogAction& action) {
+    using Kind = DialogAction::Kind;
+    switch (action.kind) {
+        case Kind::Type:
+            return session.Type(action.control, action.text);
+        case Kind::Check:
+            return session.SetChecked(action.control, action.on);
+        case Kind::Choose:
+            return session.Choose(action.control, action.text);
+        case Kind::Click:
+            return session.Click(action.control);
+        case Kind::Close:
+            return session.Close();
+    }
+    return UserAction::NoSuchControl;
+}
 
 DialogRunner ScriptedDialogRunner(DialogScript script, std::shared_ptr<DialogOutcome> outcome) {
     return [script = std::move(script), outcome](const ModuleDialog& dialogTemplate,

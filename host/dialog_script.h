@@ -43,6 +43,9 @@ struct DialogOutcome {
     int16_t result = 0;  // what the dialog ended with
 };
 
+/// Does one action on a live dialog, as the scripted runner does.
+UserAction PlayAction(DialogSession& session, const DialogAction& action);
+
 /// A runner that plays the script. When an action cannot be done, or OK does not end the
 /// dialog, it closes the dialog (which cancels it) and says so in `outcome`.
 DialogRunner ScriptedDialogRunner(DialogScript script,

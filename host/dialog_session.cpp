@@ -2,6 +2,7 @@
 // A running dialog driven as a user drives it: typing, clicking, choosing, closing.
 #include "host/dialog_session.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,10 @@ void DialogSession::Command(int16_t id, uint16_t notification) {
 }
 
 UserAction DialogSession::Type(int16_t id, std::string_view text) {
+    return TypeAt(id, text, int(text.size()));
+}
+
+UserAction DialogSession::TypeAt(int16_t id, std::string_view text, int caret) {
     DialogControl* control = Find(id);
     if (Ended()) {
         return UserAction::DialogEnded;
@@ -54,9 +59,27 @@ UserAction DialogSession::Type(int16_t id, std::string_view text) {
     }
     bool shortened = text.size() > size_t(control->textLimit);
     control->text = std::string(text.substr(0, size_t(control->textLimit)));
-    control->selectedFirst = control->selectedLast = int(control->text.size());
+    control->selectedFirst = control->selectedLast =
+        std::clamp(caret, 0, int(control->text.size()));
     Command(id, EN_CHANGE);
     return shortened ? UserAction::Shortened : UserAction::Done;
+}
+
+UserAction DialogSession::Select(int16_t id, int first, int last) {
+    DialogControl* control = Find(id);
+    if (Ended()) {
+        return UserAction::DialogEnded;
+    }
+    if (control == nullptr || control->kind != ControlKind::Edit) {
+        return UserAction::NoSuchControl;
+    }
+    if (!control->enabled) {
+        return UserAction::Greyed;
+    }
+    const int length = int(control->text.size());
+    control->selectedFirst = std::clamp(first, 0, length);
+    control->selectedLast = std::clamp(last, control->selectedFirst, length);
+    return UserAction::Done;
 }
 
 UserAction DialogSession::Click(int16_t id) {

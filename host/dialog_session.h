@@ -38,6 +38,10 @@ class DialogSession {
 
     /// Replaces the text of an edit control, as typed, and notifies EN_CHANGE.
     UserAction Type(int16_t id, std::string_view text);
+    /// As Type, with the caret left at `caret` (clamped to the text) instead of the end.
+    UserAction TypeAt(int16_t id, std::string_view text, int caret);
+    /// Selects characters first to last of an edit control, as the user does; no message.
+    UserAction Select(int16_t id, int first, int last);
     /// Clicks a push button or a check box (an auto check box toggles first).
     UserAction Click(int16_t id);
     /// Clicks a check box only when it does not show `on` already.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "host/dialog_prompts.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 
@@ -16,6 +17,7 @@ constexpr size_t kLongestPath = 259;
 struct SaveDialogState {
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> proposed;
+    host::SavePrompt prompt;
 };
 
 SaveDialogState& State() {
@@ -35,6 +37,10 @@ std::vector<std::string> ProposedSaveNames() {
     return State().proposed;
 }
 
+void SetSavePrompt(SavePrompt prompt) {
+    State().prompt = std::move(prompt);
+}
+
 namespace internal {
 
 void ResetSaveDialog() {
@@ -44,18 +50,24 @@ void ResetSaveDialog() {
 }  // namespace internal
 }  // namespace host
 
-extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const char*, int16_t) {
+extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const char* prompt,
+                                     int16_t) {
     if (path == nullptr) {
         return 0;
     }
     SaveDialogState& s = State();
     s.proposed.emplace_back(path, strnlen(path, kLongestPath));
-    if (s.answers.empty()) {
+    std::optional<std::string> answer;
+    if (!s.answers.empty()) {
+        answer = std::move(s.answers.front());
+        s.answers.pop_front();
+    } else if (s.prompt) {
+        host::SavePrompt ask = s.prompt;
+        answer = ask(prompt == nullptr ? "" : prompt, s.proposed.back());
+    } else {
         path[s.proposed.back().size()] = '\0';
         return 1;  // the proposal is taken as it stands
     }
-    std::optional<std::string> answer = std::move(s.answers.front());
-    s.answers.pop_front();
     if (!answer) {
         return 0;  // Cancel
     }
