@@ -3,6 +3,7 @@
 #include "cli/export_command.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/dialog_outcome_message.h"
@@ -11,18 +12,17 @@
 #include "host/dialog_script.h"
 #include "host/document.h"
 #include "host/host.h"
+#include "host/terminal_dialog.h"
 
 namespace cli {
 
 namespace {
 
-constexpr uint32_t kEdlFileNotice = 0x45444C45;  // 'EDLE'
-constexpr size_t kLongestPath = 259;             // the save dialog's buffer, less its zero
+constexpr uint32_t kEdlFileNotice = 0x45444C45;    // 'EDLE'
+constexpr uint32_t kWipeCodesNotice = 0x57495053;  // 'WIPS'
+constexpr size_t kLongestPath = 259;               // the save dialog's buffer, less its zero
 
 void CheckOptions(const ExportOptions& options) {
-    if (options.interactive) {
-        throw UsageError("ex-sony: --interactive is not available yet");
-    }
     if (options.brollOutput && !options.output) {
         throw UsageError("ex-sony: --broll-output needs -o: the EDL's own file is chosen first");
     }
@@ -48,6 +48,19 @@ void CheckStart(const ExportOptions& options) {
     }
 }
 
+/// Whether a person answers the dialogs at the terminal: asked for with --interactive, and
+/// taken for granted at a terminal when no option answers them.
+bool AtTheTerminal(const ExportOptions& options) {
+    std::string why;
+    if (options.interactive) {
+        if (!host::TerminalCanShowDialogs(&why)) {
+            throw UsageError("ex-sony: --interactive: the dialog cannot be shown: " + why);
+        }
+        return true;
+    }
+    return !AnyExportOption(options) && host::TerminalCanShowDialogs();
+}
+
 /// The answers the program gives the save dialogs, in order.
 std::vector<std::string> SaveAnswers(const ExportOptions& options) {
     std::vector<std::string> answers;
@@ -60,14 +73,23 @@ std::vector<std::string> SaveAnswers(const ExportOptions& options) {
     return answers;
 }
 
-/// The path of the last save dialog: the program's answer, or the proposal taken.
-std::string LastChosenPath(const std::vector<std::string>& answers) {
+/// The path of the last save dialog: the program's answer, then the person's, or the proposal
+/// taken; nullopt when no save dialog was shown or the last one was cancelled.
+std::optional<std::string> LastChosenPath(
+    const std::vector<std::string>& answers,
+    const std::vector<std::optional<std::string>>& personAnswers) {
     std::vector<std::string> proposed = host::ProposedSaveNames();
     if (proposed.empty()) {
-        return "";
+        return std::nullopt;
     }
     size_t last = proposed.size() - 1;
-    return last < answers.size() ? answers[last] : proposed[last];
+    if (last < answers.size()) {
+        return answers[last];
+    }
+    if (last - answers.size() < personAnswers.size()) {
+        return personAnswers[last - answers.size()];
+    }
+    return proposed[last];
 }
 
 bool FileErrorShown() {
@@ -115,6 +137,7 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
     host::SetEffectModules(document.modules);
     CheckStart(options);
     host::DialogScript script = DialogScriptFor(options);
+    const bool atTheTerminal = AtTheTerminal(options);
 
     std::vector<std::string> answers = SaveAnswers(options);
     for (const std::string& answer : answers) {
@@ -122,15 +145,34 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
     }
     HostHooks hooks;
     auto outcome = std::make_shared<host::DialogOutcome>();
-    host::SetDialogRunner(host::ScriptedDialogRunner(script, outcome));
+    // The terminal is back as it was before anything below is printed.
+    std::optional<host::TerminalSession> terminal;
+    if (atTheTerminal) {
+        terminal.emplace(!options.yes);
+        host::SetDialogRunner(terminal->Runner(script, outcome));
+    } else {
+        host::SetDialogRunner(host::ScriptedDialogRunner(script, outcome));
+    }
     std::vector<std::string> written;
-    host::SetNoticeHandler([&written](const host::Notice& notice) {
+    host::SetNoticeHandler([&written, &terminal](const host::Notice& notice) {
         if (notice.code == kEdlFileNotice) {
             written.push_back(notice.path);
+        } else if (notice.code == kWipeCodesNotice && terminal) {
+            terminal->ShowWipeCodes();
         }
     });
 
     int16_t result = CallModule(module, document);
+    std::vector<std::optional<std::string>> personAnswers;
+    if (terminal) {
+        personAnswers = terminal->SaveAnswers();
+        const std::string failure = terminal->Failure();
+        terminal.reset();
+        if (!failure.empty()) {
+            err << "ex-sony: the dialog could not be shown: " << failure << "\n";
+            return kExitUsage;
+        }
+    }
 
     if (outcome->failure != host::DialogOutcome::Failure::None || !outcome->ran) {
         err << DialogFailureMessage(*outcome, options, document.frameRate) << "\n";
@@ -141,9 +183,9 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
     if (result != 0) {
         // A file the host could not create was already reported with its reason.
         if (!FileErrorShown()) {
-            std::string path = LastChosenPath(answers);
-            err << (path.empty() ? std::string("ex-sony: the export was cancelled")
-                                 : "ex-sony: \"" + path + "\" could not be opened for writing")
+            std::optional<std::string> path = LastChosenPath(answers, personAnswers);
+            err << (path ? "ex-sony: \"" + *path + "\" could not be opened for writing"
+                         : std::string("ex-sony: the export was cancelled"))
                 << "\n";
         }
         return kExitRefused;

@@ -61,8 +61,16 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
     AddText(command, "--wipe-codes", options.wipeCodes,
             "a file of 32 transition type codes, one a line", "FILE");
     command.add_flag("--interactive", options.interactive,
-                     "show the dialog and let a person answer it (not available yet)");
-    command.add_flag("--yes", options.yes, "answer every alert with its first button (default)");
+                     "show the EDL Output dialog in the terminal to be filled in; the other "
+                     "options set its controls first (default at a terminal without options)");
+    command.add_flag("--yes", options.yes,
+                     "answer every alert with its first button (the default without a terminal)");
+}
+
+bool AnyExportOption(const ExportOptions& options) {
+    return options.output || options.brollOutput || options.title || options.start ||
+           options.dropFrame || options.audio || options.levelNotes || options.broll ||
+           options.brollSeparate || options.wipeCodes || options.interactive || options.yes;
 }
 
 }  // namespace cli

@@ -31,4 +31,7 @@ struct ExportOptions {
 /// Declares the options and the TIMELINE argument on the `export` command.
 void AddExportOptions(CLI::App& command, ExportOptions& options);
 
+/// Whether any option beside TIMELINE was given (--interactive included).
+bool AnyExportOption(const ExportOptions& options);
+
 }  // namespace cli

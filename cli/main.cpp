@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     cli::AddExportOptions(*exportCommand, exportOptions);
     exportCommand->footer(
         "Each option sets the EDL Output dialog control it names; the dialog is then "
-        "confirmed with OK.\n" +
+        "confirmed with OK. With --interactive, or at a terminal without options, the dialog "
+        "is shown in the terminal to be filled in.\n" +
         std::string(kExitStatuses));
 
     std::string decodePath;
