@@ -7,9 +7,15 @@
 
 namespace {
 
-/// Takes an element wholly under the placed event off the list and gives it back.
+/// Takes an element wholly under the placed event off the list and gives it back, with the
+/// level envelope and the transition record it owns: once it is off the list, the build's
+/// teardown, which walks the main list, would never reach them.
 void RemoveCovered(EditEvent* head, EditEvent* element, EditList* editList) {
     UnlinkEvent(head, element);
+    if (element->transition != nullptr) {
+        HostDisposePointer(element->transition);
+        element->transition = nullptr;
+    }
     if (element->gainEnvelope != nullptr) {
         HostDisposePointer(element->gainEnvelope);
         element->gainEnvelope = nullptr;
@@ -29,21 +35,20 @@ void TrimEndTo(EditEvent* element, int32_t in) {
     element->recordOut = in;
 }
 
-}  // namespace
-
-int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList) {
+/// Lays the event over the list after its predecessor `before`. *endOut is set to the first
+/// element after the stretch that changed (the head at the list's end); neither `before` nor
+/// that element is ever released here.
+int16_t PlaceAfter(EditEvent* event, EventChain* list, EditEvent* before, EditList* editList,
+                   EditEvent** endOut) {
     EditEvent* head = ChainHead(list);
     const int32_t in = event->recordIn;
     const int32_t out = event->recordOut;
 
-    EditEvent* before = ChainLast(list);
-    while (before != head && before->recordOut > in) {
-        before = before->prev;
-    }
     EditEvent* end = before->next;
     while (end != head && end->recordIn < out) {
         end = end->next;
     }
+    *endOut = end;
 
     for (EditEvent* element = before->next; element != end;) {
         EditEvent* following = element->next;
@@ -95,15 +100,152 @@ int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList) {
     return 0;
 }
 
-void JoinFillers(EventChain* list, EditList* editList) {
+/// PlaceEvent's own search for the predecessor: back from the last element to the first one
+/// whose record out is at most t.
+EditEvent* WalkBackFromLast(EventChain* list, int32_t t) {
     EditEvent* head = ChainHead(list);
-    for (EditEvent* element = ChainFirst(list); element != head; element = element->next) {
+    EditEvent* before = ChainLast(list);
+    while (before != head && before->recordOut > t) {
+        before = before->prev;
+    }
+    return before;
+}
+
+/// True when record outs never decrease from `from` to `to` (a head stands for that end).
+bool OutsInOrder(EditEvent* head, EditEvent* from, EditEvent* to) {
+    for (EditEvent* element = from == head ? head->next : from;
+         element != head && element != to && element->next != head; element = element->next) {
+        if (element->next->recordOut < element->recordOut) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when no two neighbours from `from` to `to` (a head stands for that end) are fillers.
+bool NoFillerPairs(EditEvent* head, EditEvent* from, EditEvent* to) {
+    for (EditEvent* element = from == head ? head->next : from;
+         element != head && element != to && element->next != head; element = element->next) {
+        if (element->clipRecord == 0 && element->next->clipRecord == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// JoinFillers' walk, from `first` until `last` has been visited (the head: to the list's
+/// end). A filler given back is never the one visited, so `first` stays; when `last` or the
+/// cursor's element is given back, the filler that took it over stands in for it.
+void JoinFrom(EditEvent* head, EditEvent* first, EditEvent* last, ListCursor* cursor,
+              EditList* editList) {
+    for (EditEvent* element = first; element != head; element = element->next) {
         while (element->clipRecord == 0 && element->next != head &&
                element->next->clipRecord == 0) {
             EditEvent* following = element->next;
             element->recordOut = following->recordOut;
+            if (following == last) {
+                last = element;
+            }
+            if (cursor != nullptr && following == cursor->near) {
+                cursor->near = element;
+            }
             UnlinkEvent(head, following);
             ReleaseEvent(editList, following);
         }
+        if (element == last) {
+            return;
+        }
     }
+}
+
+bool gPlainListWalks = false;
+
+}  // namespace
+
+int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList) {
+    EditEvent* end = nullptr;
+    return PlaceAfter(event, list, WalkBackFromLast(list, event->recordIn), editList, &end);
+}
+
+void JoinFillers(EventChain* list, EditList* editList) {
+    EditEvent* head = ChainHead(list);
+    JoinFrom(head, ChainFirst(list), head, nullptr, editList);
+}
+
+void StartListCursor(ListCursor* cursor, EventChain* list) {
+    EditEvent* head = ChainHead(list);
+    cursor->list = list;
+    cursor->near = head;
+    cursor->tracked = !gPlainListWalks;
+    cursor->ordered = cursor->tracked && OutsInOrder(head, head, head);
+    cursor->joined = false;
+}
+
+void StartPlainCursor(ListCursor* cursor, EventChain* list) {
+    *cursor = {list, ChainHead(list), false, false, false};
+}
+
+EditEvent* LastEndingBy(const ListCursor* cursor, int32_t t) {
+    if (!cursor->ordered) {
+        return WalkBackFromLast(cursor->list, t);
+    }
+    // Record outs never decrease, so the elements that end by t are the list's first ones and
+    // the last of them is found by walking from any element towards it.
+    EditEvent* head = ChainHead(cursor->list);
+    EditEvent* element = cursor->near;
+    if (element != head && element->recordOut > t) {
+        while (element != head && element->recordOut > t) {
+            element = element->prev;
+        }
+        return element;
+    }
+    while (element->next != head && element->next->recordOut <= t) {
+        element = element->next;
+    }
+    return element;
+}
+
+int16_t PlaceEventAt(EditEvent* event, ListCursor* cursor, EditList* editList) {
+    EditEvent* before = LastEndingBy(cursor, event->recordIn);
+    EditEvent* end = nullptr;
+    const int16_t status = PlaceAfter(event, cursor->list, before, editList, &end);
+    cursor->near = status == 0 ? event : before;
+    NoteListChange(cursor, before, end);
+    return status;
+}
+
+void PlaceAndJoin(EditEvent* event, ListCursor* cursor, EditList* editList) {
+    EditEvent* head = ChainHead(cursor->list);
+    EditEvent* before = LastEndingBy(cursor, event->recordIn);
+    EditEvent* end = nullptr;
+    const bool placed = PlaceAfter(event, cursor->list, before, editList, &end) == 0;
+    if (!placed) {
+        ReleaseEvent(editList, event);
+    }
+    cursor->near = placed ? event : before;
+    if (cursor->ordered && !OutsInOrder(head, before, end)) {
+        cursor->ordered = false;
+    }
+    if (cursor->joined) {
+        // Every pair of neighbouring fillers lies between `before` and `end`, where the links
+        // changed; elsewhere the list was joined already.
+        JoinFrom(head, before == head ? head->next : before, end, cursor, editList);
+    } else {
+        JoinFrom(head, head->next, head, cursor, editList);
+        cursor->joined = cursor->tracked;
+    }
+}
+
+void NoteListChange(ListCursor* cursor, EditEvent* from, EditEvent* to) {
+    EditEvent* head = ChainHead(cursor->list);
+    if (cursor->ordered && !OutsInOrder(head, from, to)) {
+        cursor->ordered = false;
+    }
+    if (cursor->joined && !NoFillerPairs(head, from, to)) {
+        cursor->joined = false;
+    }
+}
+
+void UsePlainListWalks(bool plain) {
+    gPlainListWalks = plain;
 }

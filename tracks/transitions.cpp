@@ -26,10 +26,15 @@ int16_t Difference16(int32_t a, int32_t b) {
     return static_cast<int16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b));
 }
 
-/// The first event of the list whose record out is greater than t; the head when none.
-EditEvent* FirstEndingAfter(EventChain* list, int32_t t) {
-    EditEvent* event = ChainFirst(list);
-    while (event != ChainHead(list) && event->recordOut <= t) {
+/// The first event of the list whose record out is greater than t; the head when none. On an
+/// ordered list that is the one after the last event ending by t, found from the cursor.
+EditEvent* FirstEndingAfter(const ListCursor* cursor, int32_t t) {
+    if (cursor->ordered) {
+        return LastEndingBy(cursor, t)->next;
+    }
+    EditEvent* head = ChainHead(cursor->list);
+    EditEvent* event = ChainFirst(cursor->list);
+    while (event != head && event->recordOut <= t) {
         event = event->next;
     }
     return event;
@@ -37,8 +42,8 @@ EditEvent* FirstEndingAfter(EventChain* list, int32_t t) {
 
 /// The event of `incoming` that shares the most frames with [in, out); ties keep the earlier
 /// one. Null when the list has nothing at `in`.
-EditEvent* FindPartner(EventChain* incoming, int32_t in, int32_t out) {
-    EditEvent* head = ChainHead(incoming);
+EditEvent* FindPartner(const ListCursor* incoming, int32_t in, int32_t out) {
+    EditEvent* head = ChainHead(incoming->list);
     EditEvent* first = FirstEndingAfter(incoming, in);
     if (first == head) {
         return nullptr;
@@ -129,8 +134,9 @@ void MakeBlack(EditEvent* partner, EditEvent* after, int32_t out) {
     partner->clipRecord = kBlack;
 }
 
-/// Turns the item into a filler over its span and lays it over the outgoing list.
-void ClearOutgoing(EditEvent* item, EventChain* outgoing, EditList* editList) {
+/// Turns the item into a filler over its span, lays it over the outgoing list and joins the
+/// list's fillers.
+void ClearOutgoing(EditEvent* item, ListCursor* outgoing, EditList* editList) {
     const int32_t in = item->recordIn;
     const int32_t out = item->recordOut;
     const uint16_t channels = item->channels;
@@ -139,20 +145,26 @@ void ClearOutgoing(EditEvent* item, EventChain* outgoing, EditList* editList) {
     item->recordIn = in;
     item->recordOut = out;
     item->channels = channels;
-    if (PlaceEvent(item, outgoing, editList) != 0) {
-        ReleaseEvent(editList, item);
-    }
-    JoinFillers(outgoing, editList);
+    PlaceAndJoin(item, outgoing, editList);
 }
 
 }  // namespace
 
 void ApplyTransition(EditEvent* item, EventChain* listA, EventChain* listB, EditList* editList) {
+    ListCursor cursorA;
+    ListCursor cursorB;
+    StartPlainCursor(&cursorA, listA);
+    StartPlainCursor(&cursorB, listB);
+    ApplyTransitionAt(item, &cursorA, &cursorB, editList);
+}
+
+void ApplyTransitionAt(EditEvent* item, ListCursor* cursorA, ListCursor* cursorB,
+                       EditList* editList) {
     char code[4];
     TransitionCode(item, code);
     const bool fromA = item->effectOptions[1] == 0;
-    EventChain* outgoing = fromA ? listA : listB;
-    EventChain* incoming = fromA ? listB : listA;
+    ListCursor* outgoing = fromA ? cursorA : cursorB;
+    ListCursor* incoming = fromA ? cursorB : cursorA;
     if (std::memcmp(code, "TAKE", 4) == 0) {
         ClearOutgoing(item, outgoing, editList);
         return;
@@ -172,9 +184,14 @@ void ApplyTransition(EditEvent* item, EventChain* listA, EventChain* listB, Edit
         out = partner->recordOut;
     }
     EditEvent* left = FirstEndingAfter(outgoing, in);
-    TransitionParts parts;
-    if (left == ChainHead(outgoing) || !TakeParts(parts, partner, in, out, editList)) {
+    if (left == ChainHead(outgoing->list)) {
         ClearOutgoing(item, outgoing, editList);  // edited as a cut over the item's own span
+        return;
+    }
+    outgoing->near = left;  // the outgoing track is cleared from here
+    TransitionParts parts;
+    if (!TakeParts(parts, partner, in, out, editList)) {
+        ClearOutgoing(item, outgoing, editList);
         return;
     }
     item->recordIn = in;
@@ -200,5 +217,10 @@ void ApplyTransition(EditEvent* item, EventChain* listA, EventChain* listB, Edit
     if (partner->clipRecord == 0) {
         MakeBlack(partner, parts.after, out);
     }
+    // The incoming list changed from the head before the partner to the piece after it.
+    EditEvent* first = parts.head != nullptr ? parts.head : partner;
+    EditEvent* last = parts.after != nullptr ? parts.after : partner;
+    NoteListChange(incoming, first->prev, last->next);
+    incoming->near = partner;
     ClearOutgoing(item, outgoing, editList);
 }

@@ -1,5 +1,6 @@
 // ex-sony tests
-// A/B transitions: partner search, cutting the incoming event, the record, clearing track X.
+// A/B transitions: partner search, cutting the incoming event, the record, clearing track X,
+// and the same through cursors that search from where the transition before was.
 
 #include "tracks/transitions.h"
 
@@ -32,6 +33,20 @@ class TransitionTest : public ListFixture {
     }
 
     static std::string Code(const TransitionRecord* record) { return std::string(record->code, 4); }
+
+    /// A list as text, each event with its transition record (start, end, code, outgoing
+    /// clip) when it has one.
+    static std::string DescribeWithRecords(EventChain* list) {
+        std::string text = Describe(list);
+        for (EditEvent* e = ChainFirst(list); e != ChainHead(list); e = e->next) {
+            if (const TransitionRecord* r = e->transition) {
+                text += " | " + std::to_string(e->recordIn) + ": " + std::to_string(r->start) +
+                        "-" + std::to_string(r->end) + " " + std::string(r->code, 4) + " from " +
+                        std::to_string(r->outgoing->clipRecord);
+            }
+        }
+        return text;
+    }
 
     EventChain* a() { return &editList->aList; }
     EventChain* b() { return &editList->bList; }
@@ -238,6 +253,69 @@ TEST_F(TransitionTest, TheClearedItemIsAFreshFiller) {
     EXPECT_EQ(filler->effectCode[0], 0);
     EXPECT_EQ(filler->channels, CH_V);
     EXPECT_EQ(filler->recordOut, 130);
+}
+
+TEST_F(TransitionTest, ItemsThroughCursorsGiveThePlainLists) {
+    // The plain transitions work on a second pair of lists of the same store.
+    EventChain* plainA = &editList->superimposeLists[0];
+    EventChain* plainB = &editList->superimposeLists[1];
+    MakeEmptyChain(plainA);
+    MakeEmptyChain(plainB);
+    const char* listA = "0-100:1 100-200:0 200-300:3 300-500:0 500-600:5";
+    const char* listB = "0-90:0 90-210:2 210-290:0 290-520:4 520-600:0";
+    Fill(a(), listA);
+    Fill(b(), listB);
+    Fill(plainA, listA);
+    Fill(plainB, listB);
+    ListCursor cursorA;
+    ListCursor cursorB;
+    StartListCursor(&cursorA, a());
+    StartListCursor(&cursorB, b());
+
+    struct Step {
+        int32_t in, out;
+        const char* code;
+        uint8_t direction;
+    };
+    // Into B, into A, into a gap, a cut, two into one event, a reversed span, out of a gap.
+    for (const Step& step :
+         {Step{95, 110, "DISS", 0}, Step{205, 215, "WI05", 1}, Step{250, 270, "DISS", 0},
+          Step{150, 160, "TAKE", 0}, Step{400, 410, "WI12", 0}, Step{420, 430, "DISS", 0},
+          Step{480, 460, "DISS", 1}, Step{510, 530, "DISS", 1}, Step{560, 580, "DISS", 0}}) {
+        SCOPED_TRACE(std::to_string(step.in) + "-" + std::to_string(step.out));
+        ApplyTransition(Item(step.in, step.out, step.code, step.direction), plainA, plainB,
+                        editList);
+        ApplyTransitionAt(Item(step.in, step.out, step.code, step.direction), &cursorA, &cursorB,
+                          editList);
+        EXPECT_EQ(DescribeWithRecords(a()), DescribeWithRecords(plainA));
+        EXPECT_EQ(DescribeWithRecords(b()), DescribeWithRecords(plainB));
+    }
+    EXPECT_FALSE(cursorA.ordered);  // the reversed span left A out of order
+
+    for (EventChain* list : {plainA, plainB}) {
+        for (EditEvent* e = ChainFirst(list); e != ChainHead(list); e = e->next) {
+            if (e->transition != nullptr) {
+                HostDisposePointer(e->transition);
+            }
+        }
+    }
+}
+
+TEST_F(TransitionTest, ASplitBeforeAnOverlappedPartnerLeavesTheCursorOutOfOrder) {
+    // B's second event starts under the first, its record outs still in order. Cutting it at
+    // the dissolve's start leaves a head that ends before the event in front of it ends.
+    Fill(a(), "0-300:3");
+    Fill(b(), "0-100:1 50-200:2 200-300:0");
+    ListCursor cursorA;
+    ListCursor cursorB;
+    StartListCursor(&cursorA, a());
+    StartListCursor(&cursorB, b());
+    ASSERT_TRUE(cursorB.ordered);
+    ApplyTransitionAt(Item(80, 120, "DISS"), &cursorA, &cursorB, editList);
+
+    EXPECT_EQ(Describe(b()), "0-100:1 50-80:2 80-200:2 200-300:0");
+    EXPECT_FALSE(cursorB.ordered);
+    EXPECT_TRUE(cursorA.ordered);
 }
 
 }  // namespace
