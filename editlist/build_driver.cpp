@@ -25,10 +25,6 @@
 
 namespace {
 
-/// The clip reader names a record by a 16-bit position. Records past the last position it can
-/// name are not read: letting the position wrap would read the track's first records again.
-constexpr int32_t kLastClipPosition = INT16_MAX;
-
 /// How the events of a track are completed before they are laid.
 enum TrackKind { kPlainTrack, kTransitionTrack, kSuperimposeTrack };
 
@@ -96,7 +92,7 @@ bool SeedTrackList(Build* build, EventChain* chain, uint16_t channels) {
 
 /// Copies the effect of a transition item from its record's "FXOP" and "FXDF" chunks;
 /// false when either is missing.
-bool ReadTransitionEffect(EditEvent* item, int16_t position, ChunkHandle track) {
+bool ReadTransitionEffect(EditEvent* item, int32_t position, ChunkHandle track) {
     const ChunkHandle record = FindChunkAt(ID_TREC, position, track);
     const ChunkHandle options = record == 0 ? 0 : FindChunkByKey(ID_FXOP, 0, record);
     const ChunkHandle definition = options == 0 ? 0 : FindChunkByKey(ID_FXDF, 0, options);
@@ -122,14 +118,13 @@ void LayRecords(Build* build, EventChain* chain, ChunkHandle track, uint16_t cha
                 TrackKind kind) {
     const int32_t records = HostCountChunks(ID_TREC, track);
     int16_t stop = 0;
-    for (int32_t position = 0; position < records && position <= kLastClipPosition && stop == 0;
-         ++position) {
+    for (int32_t position = 0; position < records && stop == 0; ++position) {
         EditEvent* current = nullptr;
-        if (ReadClip(&current, int16_t(position), channels, track, build->clipBin, build->fileBin,
+        if (ReadClip(&current, position, channels, track, build->clipBin, build->fileBin,
                      build->editList) != 0) {
             continue;
         }
-        if (kind == kTransitionTrack && !ReadTransitionEffect(current, int16_t(position), track)) {
+        if (kind == kTransitionTrack && !ReadTransitionEffect(current, position, track)) {
             // An item without its effect ends the transition track; the item is not laid.
             ReleaseEvent(build->editList, current);
             return;
@@ -222,12 +217,26 @@ void ReleaseHoldings(EditEvent* event) {
     }
 }
 
-/// Lays every clip of list A over list B; list B is the main list from then on.
-void MergeTrackA(EditList* editList) {
+/// Applies every transition item between lists A and B. The items come in time order, so each
+/// search on A and B starts where the one before ended.
+void ApplyTransitions(EditList* editList, ListCursor* cursorA, ListCursor* cursorB) {
+    while (EditEvent* item = TakeFirst(ChainHead(&editList->transitionList))) {
+        if (item->clipRecord != 0) {
+            ApplyTransitionAt(item, cursorA, cursorB, editList);
+        } else {
+            ReleaseEvent(editList, item);
+        }
+    }
+}
+
+/// Lays every clip of list A over list B; list B is the main list from then on. A's clips come
+/// in time order, so each is laid from where the one before it was.
+void MergeTrackA(EditList* editList, ListCursor* cursorB) {
+    cursorB->near = ChainHead(&editList->bList);
     while (EditEvent* event = TakeFirst(ChainHead(&editList->aList))) {
         if (event->clipRecord == 0) {
             ReleaseEvent(editList, event);
-        } else if (PlaceEvent(event, &editList->bList, editList) != 0) {
+        } else if (PlaceEventAt(event, cursorB, editList) != 0) {
             // The store had no room to lay the clip: what it owns goes back with it.
             ReleaseHoldings(event);
             ReleaseEvent(editList, event);
@@ -264,14 +273,13 @@ void CombineAndWrite(Build* build, ExportSettings* settings) {
     if (superimposeCount != 0) {
         MarkCoveredTransitions(&editList->superimposeLists[0], &editList->transitionList, editList);
     }
-    while (EditEvent* item = TakeFirst(ChainHead(&editList->transitionList))) {
-        if (item->clipRecord != 0) {
-            ApplyTransition(item, &editList->aList, &editList->bList, editList);
-        } else {
-            ReleaseEvent(editList, item);
-        }
-    }
-    MergeTrackA(editList);
+    // From here until the merge ends only the cursors' operations change lists A and B.
+    ListCursor cursorA;
+    ListCursor cursorB;
+    StartListCursor(&cursorA, &editList->aList);
+    StartListCursor(&cursorB, &editList->bList);
+    ApplyTransitions(editList, &cursorA, &cursorB);
+    MergeTrackA(editList, &cursorB);
     JoinFillers(&editList->bList, editList);
     if (superimposeCount != 0) {
         AttachKeys(&editList->bList, &editList->superimposeLists[0], editList);

@@ -138,7 +138,7 @@ void BuildFileList(EditList* editList, ChunkHandle fileBin) {
     }
 }
 
-int8_t ReadClip(EditEvent** eventOut, int16_t position, uint16_t channels, ChunkHandle track,
+int8_t ReadClip(EditEvent** eventOut, int32_t position, uint16_t channels, ChunkHandle track,
                 ChunkHandle clipBin, ChunkHandle /*fileBin*/, EditList* editList) {
     const ChunkHandle record = FindChunkAt(ID_TREC, position, track);
     if (record == 0) {

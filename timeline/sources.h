@@ -6,6 +6,7 @@
 
 void BuildFileList(EditList* editList, ChunkHandle fileBin);
 /// 0: an event was made from the "TREC" at `position` and stored in *eventOut; 1: no record.
-int8_t ReadClip(EditEvent** eventOut, int16_t position, uint16_t channels, ChunkHandle track,
+/// The position is 32-bit, so that a track of more than 32,767 records is read whole.
+int8_t ReadClip(EditEvent** eventOut, int32_t position, uint16_t channels, ChunkHandle track,
                 ChunkHandle clipBin, ChunkHandle fileBin, EditList* editList);
 void ApplyClipSpeeds(EventChain* mainList);

@@ -1,0 +1,167 @@
+// ex-sony tests
+// The searches that start from a cursor give the same export as the plain walks: the same EDL
+// bytes and the same host allocations, on random timelines (odd ones included) and on every
+// example.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/decode.h"
+#include "editlist/build_driver.h"
+#include "host/chunk_tree.h"
+#include "host/document.h"
+#include "host/host.h"
+#include "tests/perf/random_timeline.h"
+#include "tests/support/documents.h"
+#include "tests/support/test_host.h"
+#include "tracks/track_list.h"
+
+namespace {
+
+constexpr uint32_t kRandomTimelines = 400;
+
+/// What one export left behind: the files and what it asked of the host.
+struct Written {
+    std::vector<uint8_t> main;
+    std::vector<uint8_t> broll;
+    int64_t requests = 0;
+    int64_t peakBytes = 0;  // above what was live before the export
+    int64_t blocksLeft = 0;
+    int64_t handlesLeft = 0;
+    size_t messages = 0;
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> DecodedLines(const std::vector<uint8_t>& bytes) {
+    std::istringstream text(cli::DecodeEdl(bytes, nullptr));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class PlainWalksTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        UsePlainListWalks(false);
+        EXPECT_TRUE(HostBlocksReturned());
+    }
+
+    Written Export(const host::Document& document, ExportSettings settings, bool plain) {
+        host::SetFrameRate(document.frameRate);
+        host::SetEffectModules(document.modules);
+        const std::string mainPath = (testHost.dir() / "main.EDL").string();
+        const std::string brollPath = (testHost.dir() / "broll.EDL").string();
+        settings.mainFile = OpenFile(mainPath.c_str(), nullptr, OF_CREATE | OF_READWRITE);
+        const bool brollFile = settings.createBroll != 0 && settings.brollSeparate != 0;
+        if (brollFile) {
+            settings.brollFile = OpenFile(brollPath.c_str(), nullptr, OF_CREATE | OF_READWRITE);
+        }
+        UsePlainListWalks(plain);
+        const host::MemoryStats before = host::Memory();
+        const size_t shown = host::ShownMessages().size();
+        host::ResetPeak();
+        BuildEditList(document.root, &settings);
+        const host::MemoryStats after = host::Memory();
+        UsePlainListWalks(false);
+        HostCloseFile(settings.mainFile);
+        if (brollFile) {
+            HostCloseFile(settings.brollFile);
+        }
+
+        Written written;
+        written.main = FileBytes(mainPath);
+        written.broll = brollFile ? FileBytes(brollPath) : std::vector<uint8_t>{};
+        written.requests = after.requests - before.requests;
+        written.peakBytes = after.peakBytes - before.liveBytes;
+        written.blocksLeft = after.liveBlocks - before.liveBlocks;
+        written.handlesLeft = after.liveHandles - before.liveHandles;
+        written.messages = host::ShownMessages().size() - shown;
+        return written;
+    }
+
+    /// Exports the document through the plain walks and through the cursors and compares.
+    void ExpectSameBothWays(const host::Document& document, const ExportSettings& settings) {
+        const Written plain = Export(document, settings, true);
+        const Written fast = Export(document, settings, false);
+        if (plain.main != fast.main) {
+            EXPECT_EQ(DecodedLines(plain.main), DecodedLines(fast.main));
+            ADD_FAILURE() << "the main EDL's bytes differ";
+        }
+        if (plain.broll != fast.broll) {
+            EXPECT_EQ(DecodedLines(plain.broll), DecodedLines(fast.broll));
+            ADD_FAILURE() << "the B-roll EDL's bytes differ";
+        }
+        EXPECT_EQ(plain.requests, fast.requests);
+        EXPECT_EQ(plain.peakBytes, fast.peakBytes);
+        EXPECT_EQ(plain.messages, fast.messages);
+        for (const Written* w : {&plain, &fast}) {
+            EXPECT_EQ(w->blocksLeft, 0);
+            EXPECT_EQ(w->handlesLeft, 0);
+        }
+    }
+
+    static ExportSettings Choices(int16_t frameRate) {
+        ExportSettings settings{};
+        settings.projectName = "PERF";
+        settings.rateCode = frameRate == 25 ? 0 : frameRate == 24 ? 2 : 1;
+        lstrcpy(settings.title, "PERF");
+        settings.startTimecode = {frameRate * 3600, 0, int8_t(settings.rateCode)};
+        settings.levelNotes = LEVEL_NOTES_AUDIO_AND_KEYS;
+        settings.audioMode = AUDIO_SEPARATELY;
+        return settings;
+    }
+
+    TestHost testHost;
+};
+
+TEST_F(PlainWalksTest, RandomTimelinesExportAlikeBothWays) {
+    for (uint32_t seed = 1; seed <= kRandomTimelines; ++seed) {
+        host::ClearChunks();
+        const std::string text = RandomTimeline(seed).dump();
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
+        const host::Document document = LoadTestDocument(text);
+        ExportSettings settings = Choices(document.frameRate);
+        RandomChoices(seed, &settings);
+        ExpectSameBothWays(document, settings);
+        if (HasFailure()) {
+            return;  // one timeline's difference is enough to read
+        }
+    }
+}
+
+TEST_F(PlainWalksTest, ExamplesExportAlikeBothWaysInEveryAudioMode) {
+    int examples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(EXSONY_SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        ++examples;
+        for (int16_t mode = AUDIO_FOLLOWS_VIDEO; mode <= AUDIO_AT_END; ++mode) {
+            for (uint8_t broll = 0; broll <= 1; ++broll) {
+                SCOPED_TRACE(entry.path().filename().string() + " audio mode " +
+                             std::to_string(mode) + (broll != 0 ? " with B-roll" : ""));
+                host::ClearChunks();
+                const host::Document document = host::LoadDocument(entry.path().string());
+                ExportSettings settings = Choices(document.frameRate);
+                settings.audioMode = mode;
+                settings.createBroll = broll;
+                ExpectSameBothWays(document, settings);
+            }
+        }
+    }
+    EXPECT_GE(examples, 6);  // audio, broll, demo, film, keys, pal
+}
+
+}  // namespace
