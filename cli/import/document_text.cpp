@@ -8,15 +8,42 @@ namespace cli::importing {
 
 namespace {
 
-/// The length of the UTF-8 sequence that starts with `lead` (1 for a byte that starts none).
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
+/// The length of the well-formed UTF-8 sequence at `at`: 1 to 4, or 0 when the bytes there
+/// are not one (a stray continuation byte, a sequence cut short, an overlong form, a
+/// surrogate or a code point past U+10FFFF).
+size_t SequenceLength(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
     }
-    if (lead >= 0xE0) {
-        return lead <= 0xEF ? 3 : 1;
+    size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte, narrower after some leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
     }
-    return lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+    if (byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
 }
 
 }  // namespace
@@ -36,14 +63,14 @@ std::string ReelName(const std::string& reel) {
 std::string DocumentText(const std::string& text) {
     std::string result;
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = std::min(SequenceLength(lead), text.size() - i);
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                length = 1;  // a malformed sequence: only its first byte is replaced
-            }
+        const size_t length = SequenceLength(text, i);
+        if (length == 0) {
+            result += '?';  // only the first byte of what is not a character is replaced
+            ++i;
+            continue;
         }
         const std::string character = text.substr(i, length);
+        const auto lead = static_cast<unsigned char>(text[i]);
         std::string bytes;
         char32_t refused = 0;
         const bool control = lead < 0x20 || lead == 0x7F;

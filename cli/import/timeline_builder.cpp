@@ -195,12 +195,12 @@ class Layout {
 };
 
 void Layout::AddPicture(const Edit& edit) {
-    if (edit.key) {
-        AddKey(edit);
-    }
     const int32_t length = TransitionLength(edit);
     if (length == 0) {
         LayPicture(side_, edit.source, edit.recordIn, edit.recordOut, edit.audio, 0, 0, edit.place);
+        if (edit.key) {
+            AddKey(edit);
+        }
         return;
     }
     const Transition& transition = edit.transition;
@@ -229,6 +229,9 @@ void Layout::AddPicture(const Edit& edit) {
     TrimBefore(transitions_, item.in, edit.place);
     transitions_.push_back(item);
     side_ = incoming;
+    if (edit.key) {
+        AddKey(edit);
+    }
 }
 
 void Layout::AddKey(const Edit& edit) {

@@ -1,0 +1,56 @@
+// ex-sony tests
+// Lists and timelines told from timeline documents by their content alone.
+
+#include <gtest/gtest.h>
+
+#include "cli/import/recognise.h"
+#include "tests/import/sony_list.h"
+
+namespace {
+
+using cli::ImportKind;
+
+TEST(Recognise, ByContent) {
+    struct Case {
+        const char* name;
+        std::string text;
+        ImportKind kind;
+    };
+    const Case kCases[] = {
+        {"title", "TITLE: X\n001  AX V C 01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n",
+         ImportKind::Cmx},
+        {"blank lines and a byte order mark first", "\xEF\xBB\xBF\r\n\r\nTITLE: X\r\n",
+         ImportKind::Cmx},
+        {"frame code mode first", "FCM: DROP FRAME\n", ImportKind::Cmx},
+        {"an event line first",
+         "* comment\n001  AX V C 01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00", ImportKind::Cmx},
+        {"lower case", "title: x\n", ImportKind::Cmx},
+        {"a number then text", "1 apple\n2 pears\n", ImportKind::None},
+        {"a timeline", R"({ "OTIO_SCHEMA" : "Timeline.1", "tracks": {} })", ImportKind::Otio},
+        {"a timeline, schema last",
+         R"({"tracks": {"OTIO_SCHEMA": "Stack.1"}, "OTIO_SCHEMA":"Timeline.1"})", ImportKind::Otio},
+        {"a clip", R"({"OTIO_SCHEMA": "Clip.1"})", ImportKind::None},
+        {"a timeline document", R"({"name": "Timeline.1", "frameRate": 30})", ImportKind::None},
+        {"binary", std::string("\x00\x01\x02TITLE:", 9), ImportKind::None},
+        {"empty", "", ImportKind::None},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(cli::RecogniseImport(c.text), c.kind) << c.name;
+    }
+}
+
+TEST(Recognise, EverySampleIsKnownForWhatItIs) {
+    for (const char* name : {"25fps.edl", "avid_example.edl", "dissolve_test.edl", "gap_test.edl",
+                             "multi_audio.edl", "speed_effects_small.edl", "wipe_test.edl"}) {
+        EXPECT_EQ(cli::RecogniseImport(ReadData(std::string("cmx/") + name)), ImportKind::Cmx)
+            << name;
+    }
+    for (const char* name :
+         {"clip_example.otio", "multitrack.otio", "nested_example.otio", "transition_test.otio"}) {
+        EXPECT_EQ(cli::RecogniseImport(ReadData(std::string("otio/") + name)), ImportKind::Otio)
+            << name;
+    }
+    EXPECT_EQ(cli::RecogniseImport(ReadData("documents/demo.json")), ImportKind::None);
+}
+
+}  // namespace
