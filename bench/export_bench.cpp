@@ -2,9 +2,9 @@
 // A whole export (tracks read, combined and written) on generated timelines of cuts between
 // tracks A and B, with a dissolve at every tenth cut.
 //
-// Each run reports the time per timeline record and the host's peak live bytes. The clip
-// reader names a record by a 16-bit position, so of a track's records only the first 32,767
-// are read: in the largest timeline each video track holds more than that.
+// Each run reports the time per timeline record and the host's peak live bytes. The same
+// exports through the plain walks (every search from an end of the list) show what the
+// cursors save; they grow with the square of the records, so they stop at 30,000.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "settings/export_settings.h"
 #include "tests/support/test_host.h"
+#include "tracks/track_list.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ ChunkHandle BuildTimeline(int32_t records) {
     return root;
 }
 
-void BM_Export(benchmark::State& state) {
+void RunExports(benchmark::State& state, bool plainWalks) {
     TestHost testHost;
     const auto records = int32_t(state.range(0));
     const ChunkHandle root = BuildTimeline(records);
@@ -99,11 +100,13 @@ void BM_Export(benchmark::State& state) {
     settings.levelNotes = LEVEL_NOTES_NONE;
     settings.audioMode = AUDIO_SEPARATELY;
     host::ResetPeak();
+    UsePlainListWalks(plainWalks);
     for (auto _ : state) {
         settings.mainFile = OpenFile(path.c_str(), nullptr, OF_CREATE | OF_READWRITE);
         BuildEditList(root, &settings);
         HostCloseFile(settings.mainFile);
     }
+    UsePlainListWalks(false);
     if (host::Memory().liveBlocks != 0) {
         state.SkipWithError("host blocks were left after an export");
     }
@@ -112,7 +115,15 @@ void BM_Export(benchmark::State& state) {
                                                 benchmark::Counter::kInvert);
     state.counters["peakBytes"] = double(host::Memory().peakBytes);
 }
+void BM_Export(benchmark::State& state) {
+    RunExports(state, false);
+}
 BENCHMARK(BM_Export)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportPlainWalks(benchmark::State& state) {
+    RunExports(state, true);
+}
+BENCHMARK(BM_ExportPlainWalks)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
