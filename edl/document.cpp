@@ -13,6 +13,13 @@ namespace {
 constexpr int16_t kMaxEvents = 999;
 constexpr int32_t kMaxTitleBytes = 70;
 
+/// The notice that tells the host how many events a document left out past event 999:
+/// HostNotify('EDLX', document, count, record time of the first one left out, 1), with
+/// document 0 for the main document and 1 for the B-roll document.
+constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
+constexpr int16_t kMainDocument = 0;
+constexpr int16_t kBrollDocument = 1;
+
 const char kCreator[] = "@CREATED BY TOVAK VELLANOR 4.0";
 const char kTitleLead[] = "TITLE: ";
 const char kUntitled[] = "UNTITLED";
@@ -66,6 +73,33 @@ void WriteBlockHead(HostFile file, const char* blockLine) {
     WriteLineEnd(file);
     WriteLine(file, blockLine);
     WriteGroupEnd(file);
+}
+
+/// The events a document leaves out from `first` on, counted as the writer would number them
+/// (a black event followed by a filler is one event); the host is told the count and the
+/// first one's record time, so that the list that lost them is not taken as whole.
+void ReportEventsLeftOut(EditEvent* first, EventChain* list, const TimecodeValue* start,
+                         int16_t document) {
+    if (first == ChainHead(list)) {
+        return;
+    }
+    uint32_t count = 0;
+    for (EditEvent* event = first; event != ChainHead(list); event = event->next) {
+        ++count;
+        if (event->clipRecord < 0 && event->next != ChainHead(list) &&
+            event->next->clipRecord == 0) {
+            event = event->next;
+        }
+    }
+    TimecodeValue at = *start;
+    at.frames =
+        static_cast<int32_t>(static_cast<uint32_t>(int64_t{start->frames} + first->recordIn));
+    char text[16] = {};
+    HostFormatTimecode(&at, text);
+    if (at.dropFrame == 1) {
+        text[8] = ';';  // as the event lines mark a drop-frame time code
+    }
+    HostNotify(kEventsLeftOutNotice, document, count, text, 1);
 }
 
 /// A black event followed directly by a filler takes the filler's span in.
@@ -129,13 +163,14 @@ void WriteMainDocument(EventChain* mainList, ExportSettings* settings, EditList*
     HostFile file = settings->mainFile;
     WriteDocumentHead(file);
     int16_t number = 0;
-    for (EditEvent* event = ChainFirst(mainList);
-         event != ChainHead(mainList) && number < kMaxEvents; event = event->next) {
+    EditEvent* event = ChainFirst(mainList);
+    for (; event != ChainHead(mainList) && number < kMaxEvents; event = event->next) {
         ++number;
         TakeInFollowingFiller(event, mainList, editList);
         WriteMainEvent(event, number, mainList, settings, reels);
     }
     WriteDocumentTrailer(file);
+    ReportEventsLeftOut(event, mainList, &settings->startTimecode, kMainDocument);
     FreeReelTable(reels);
 }
 
@@ -150,8 +185,8 @@ void WriteBrollDocument(ExportSettings* settings, EditList* editList) {
     const char* blockLine = settings->brollSeparate ? kMainBlock : kAppendedBrollBlock;
     WriteDocumentHead(file);
     int16_t number = 0;
-    for (EditEvent* event = ChainFirst(brollList);
-         event != ChainHead(brollList) && number < kMaxEvents; event = event->next) {
+    EditEvent* event = ChainFirst(brollList);
+    for (; event != ChainHead(brollList) && number < kMaxEvents; event = event->next) {
         ++number;
         if (number == 1) {
             WriteTitleLine(file, settings->title, kBrollTitleEnd);
@@ -164,6 +199,7 @@ void WriteBrollDocument(ExportSettings* settings, EditList* editList) {
         WriteGroupEnd(file);
     }
     WriteDocumentTrailer(file);
+    ReportEventsLeftOut(event, brollList, &settings->startTimecode, kBrollDocument);
     FreeReelTable(reels);
 }
 

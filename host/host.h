@@ -92,7 +92,9 @@ std::string PreferencesDir();
 
 struct Notice {
     uint32_t code;
-    std::string path;
+    std::string path;      // 'EDLE': the file written; 'EDLX': the first record time left out
+    uint32_t count = 0;    // 'EDLX': the number of events left out past event 999
+    int16_t document = 0;  // 'EDLX': 0 the main document, 1 the B-roll document
 };
 /// Every HostNotify since Reset(), in order.
 std::vector<Notice> Notices();
