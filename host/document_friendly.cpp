@@ -13,6 +13,9 @@ namespace {
 constexpr int64_t kInt8Min = INT8_MIN, kInt8Max = INT8_MAX;
 constexpr int64_t kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
 constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+/// The module counts tracks in 16 bits and reads a track's records at positions 0 to 32,767.
+constexpr size_t kMaxTracks = 32767;
+constexpr size_t kMaxTrackRecords = 32768;
 
 PendingChunk Chunk(const char (&id)[5], int32_t key = 0, std::vector<uint8_t> payload = {}) {
     return PendingChunk{ChunkId(id), key, std::move(payload), {}};
@@ -237,6 +240,11 @@ PendingChunk Track(const Json& value, const std::string& place) {
         }
     }
     const Json::array_t& records = fields.OptionalArray("records");
+    if (records.size() > kMaxTrackRecords) {
+        // The module names a record by a 16-bit position and reads no record past it.
+        Fail(ElementPlace(fields.PlaceOf("records"), kMaxTrackRecords),
+             "a track holds at most " + std::to_string(kMaxTrackRecords) + " records");
+    }
     for (size_t i = 0; i < records.size(); ++i) {
         track.children.push_back(
             Record(records[i], ElementPlace(fields.PlaceOf("records"), i), kind));
@@ -263,6 +271,10 @@ PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate) {
     PutInt32(payload, 0);
     PutInt32(payload, document.OptionalInteger("end", kInt32Min, kInt32Max).value_or(0));
     PendingChunk root = Chunk("BLOK", 0, std::move(payload));
+    if (document.OptionalArray("tracks").size() > kMaxTracks) {
+        Fail(ElementPlace("tracks", kMaxTracks),
+             "a timeline holds at most " + std::to_string(kMaxTracks) + " tracks");
+    }
     root.children.push_back(Bin("TRKB", document, "tracks", Track));
     root.children.push_back(Bin("CLPB", document, "clips", Clip));
     root.children.push_back(

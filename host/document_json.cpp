@@ -97,6 +97,10 @@ class Builder {
         }
         Json& container = *open_.back().value;
         if (container.is_array()) {
+            if (container.size() >= kMaxArrayElements) {
+                Fail(Place(),
+                     "an array holds at most " + std::to_string(kMaxArrayElements) + " elements");
+            }
             container.push_back(std::move(value));
             return &container.back();
         }

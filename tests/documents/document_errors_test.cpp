@@ -189,9 +189,9 @@ TEST_F(DocumentErrorsTest, HostileDocumentsAreRefusedWithinBounds) {
     EXPECT_EQ(ErrorOf(deep),
               "test.json: " + place + ": arrays and objects nest deeper than 600 levels");
 
-    std::string huge(size_t(256) << 20, ' ');
+    std::string huge(size_t(64) << 20, ' ');
     huge += "{}";
-    EXPECT_EQ(ErrorOf(huge), "test.json: the document is larger than 256 MiB");
+    EXPECT_EQ(ErrorOf(huge), "test.json: the document is larger than 64 MiB");
 }
 
 TEST_F(DocumentErrorsTest, FilesThatDoNotLoadNameTheirPath) {
