@@ -1,0 +1,120 @@
+// ex-sony tests
+// Failed writes: an EDL written to a full device, or to a file that stops taking bytes, is
+// reported with the path and the reason and exits 1; nothing is reported as written.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "cli/export_command.h"
+#include "shell/export_request.h"
+#include "tests/cli/program_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExample = EXSONY_SOURCE_DIR "/examples/broll.json";
+
+class FailedWrites : public ProgramTest {
+  protected:
+    /// A private "full" device (every write fails for want of space) in the test's folder.
+    /// Only root may make one; the system's /dev/full is never used.
+    bool MakeFullDevice(const fs::path& path) {
+        return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    }
+
+    /// The size of the EDL that the example writes with these options.
+    uintmax_t FullSize(const std::vector<std::string>& options) {
+        const std::string edl = Path("whole.EDL");
+        std::vector<std::string> args = {"export", kExample, "-o", edl};
+        args.insert(args.end(), options.begin(), options.end());
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return fs::file_size(edl);
+    }
+};
+
+TEST_F(FailedWrites, AFullDeviceIsReportedWithItsPathForEitherFile) {
+    const fs::path full = host_.dir() / "full";
+    if (!MakeFullDevice(full)) {
+        GTEST_SKIP() << "making a device needs root";
+    }
+    const std::string edl = Path("main.EDL");
+    const std::string broll = Path("main.BREEL");
+    struct Case {
+        std::vector<std::string> args;
+        std::string failed;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", full.string(), "--no-broll"}, full.string()},
+        {{"-o", full.string(), "--broll", "--broll-in-main"}, full.string()},
+        {{"-o", edl, "--broll-output", full.string(), "--broll", "--broll-separate"},
+         full.string()},
+        {{"-o", full.string(), "--broll-output", broll, "--broll", "--broll-separate"},
+         full.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"export", kExample};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.failed + ": No space left on device"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "") << "nothing may be reported as written";
+        EXPECT_TRUE(fs::is_character_file(full));
+    }
+}
+
+TEST_F(FailedWrites, AFileThatStopsTakingBytesIsReportedAtEveryPoint) {
+    const std::vector<std::string> mainOnly = {"--no-broll"};
+    const uintmax_t size = FullSize(mainOnly);
+    ASSERT_GT(size, 400u);
+    const std::string edl = Path("cut.EDL");
+    // The limit falls before the first byte, inside the leader, inside the events and at the
+    // very last byte; at the file's own size the export succeeds.
+    for (uintmax_t limit : {uintmax_t(0), uintmax_t(40), size / 2, size - 1, size}) {
+        SCOPED_TRACE("at most " + std::to_string(limit) + " of " + std::to_string(size) + " bytes");
+        setup_.fileSizeLimit = long(limit);
+        std::vector<std::string> args = {"export", kExample, "-o", edl};
+        args.insert(args.end(), mainOnly.begin(), mainOnly.end());
+        const ProgramRun run = Run(args);
+        if (limit == size) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, edl + "\n");
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(edl + ": File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(fs::file_size(edl), limit);
+    }
+}
+
+TEST_F(FailedWrites, AnExportInProcessGivesEverythingBackAfterAFailedWrite) {
+    const fs::path full = host_.dir() / "full";
+    if (!MakeFullDevice(full)) {
+        GTEST_SKIP() << "making a device needs root";
+    }
+    cli::ExportOptions options;
+    options.timeline = kExample;
+    options.output = full.string();
+    options.brollOutput = Path("in-process.BREEL");
+    options.broll = true;
+    options.brollSeparate = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunExport(options, {&XEXPORT, kTestInstance, &XRESOURCES}, out, err), 1);
+    EXPECT_NE(err.str().find(full.string() + ": No space left on device"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(host::OpenFileCount(), 0);
+    EXPECT_TRUE(HostBlocksReturned());
+}
+
+}  // namespace
