@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs each one for FUZZ_SECONDS seconds (default 30) from the seeds kept in the
+# repository: the examples, the test documents and every input kept under tests/data/fuzz/.
+# New inputs go to a temporary folder; an input that fails is written to
+# build-fuzz/findings/ and the script exits non-zero.
+#
+#   FUZZ_SECONDS=600 bash scripts/fuzz.sh               every target for ten minutes
+#   FUZZ_SECONDS=600 bash scripts/fuzz.sh export_fuzz   one target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-30}
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+jobs=$(nproc)
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  targets=(document_fuzz decode_fuzz export_fuzz)
+  for importer in cmx otio; do
+    if [ -f "fuzz/import_${importer}_fuzz.cpp" ]; then
+      targets+=("import_${importer}_fuzz")
+    fi
+  done
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEXSONY_SANITIZE=ON -DEXSONY_FUZZ=ON -DEXSONY_TESTS=OFF >/dev/null
+if ! cmake --build "$build" -j"$jobs" --target "${targets[@]}" export_seeds >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings="$build/findings"
+mkdir -p "$findings"
+
+# Seed folders of each target (folders that do not exist are left out).
+seeds_of() {
+  case "$1" in
+    document_fuzz) echo fuzz/corpus/document examples tests/data/documents tests/data/fuzz/document ;;
+    decode_fuzz)
+      mkdir -p "$work/seeds/decode"
+      cp examples/*.EDL tests/data/edl/*.EDL "$work/seeds/decode/" 2>/dev/null || true
+      echo "$work/seeds/decode" tests/data/fuzz/decode ;;
+    export_fuzz)
+      "$build/export_seeds" "$work/seeds/export" examples/*.json tests/data/documents/*.json \
+        >/dev/null 2>&1
+      echo "$work/seeds/export" tests/data/fuzz/export ;;
+    import_cmx_fuzz) echo fuzz/corpus/cmx tests/data/cmx tests/data/fuzz/import_cmx ;;
+    import_otio_fuzz) echo fuzz/corpus/otio tests/data/otio tests/data/fuzz/import_otio ;;
+  esac
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+failed=()
+for target in "${targets[@]}"; do
+  folders=()
+  for folder in $(seeds_of "$target"); do
+    [ -d "$folder" ] && folders+=("$folder")
+  done
+  mkdir -p "$work/corpus/$target"
+  dict=()
+  [ -f "fuzz/${target%_fuzz}.dict" ] && dict=(-dict="fuzz/${target%_fuzz}.dict")
+  echo "== $target: ${seconds}s from ${folders[*]}"
+  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      -print_final_stats=1 -artifact_prefix="$findings/$target-" "${dict[@]}" \
+      "$work/corpus/$target" "${folders[@]}" >"$work/$target.log" 2>&1; then
+    tail -n 60 "$work/$target.log"
+    failed+=("$target")
+  else
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+ +DONE" \
+      "$work/$target.log" | tr '\n' ' '
+    echo
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzzing found faults in: ${failed[*]} (inputs in $findings/)"
+  exit 1
+fi
+echo "fuzzing: ${#targets[@]} targets ran ${seconds}s each without a finding"
