@@ -152,7 +152,9 @@ Key FunctionKey(wint_t code) {
         default:
             break;
     }
-    if (code == wint_t(KEY_F(4))) {
+    // Alt+Down comes as a key of the terminal's own (kDN3) where its description has one.
+    const char* name = keyname(int(code));
+    if (code == wint_t(KEY_F(4)) || (name != nullptr && std::strcmp(name, "kDN3") == 0)) {
         return {Key::Kind::OpenList};
     }
     return {Key::Kind::Character, 0};  // a key this window has no use for
