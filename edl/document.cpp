@@ -75,6 +75,26 @@ void WriteBlockHead(HostFile file, const char* blockLine) {
     WriteGroupEnd(file);
 }
 
+/// Whether a black event takes in the event after it: a filler directly after it. An empty
+/// event that carries a transition is no gap but an audio fade out of silence, which is
+/// written as an event of its own.
+bool TakesInFollowingFiller(const EditEvent* event, EventChain* list) {
+    const EditEvent* next = event->next;
+    return event->clipRecord < 0 && next != ChainHead(list) && next->clipRecord == 0 &&
+           next->transition == nullptr;
+}
+
+/// A black event followed directly by a filler takes the filler's span in.
+void TakeInFollowingFiller(EditEvent* event, EventChain* list, EditList* editList) {
+    if (!TakesInFollowingFiller(event, list)) {
+        return;
+    }
+    EditEvent* next = event->next;
+    event->recordOut = next->recordOut;
+    UnlinkEvent(ChainHead(list), next);
+    ReleaseEvent(editList, next);
+}
+
 /// The events a document leaves out from `first` on, counted as the writer would number them
 /// (a black event followed by a filler is one event); the host is told the count and the
 /// first one's record time, so that the list that lost them is not taken as whole.
@@ -86,8 +106,7 @@ void ReportEventsLeftOut(EditEvent* first, EventChain* list, const TimecodeValue
     uint32_t count = 0;
     for (EditEvent* event = first; event != ChainHead(list); event = event->next) {
         ++count;
-        if (event->clipRecord < 0 && event->next != ChainHead(list) &&
-            event->next->clipRecord == 0) {
+        if (TakesInFollowingFiller(event, list)) {
             event = event->next;
         }
     }
@@ -100,17 +119,6 @@ void ReportEventsLeftOut(EditEvent* first, EventChain* list, const TimecodeValue
         text[8] = ';';  // as the event lines mark a drop-frame time code
     }
     HostNotify(kEventsLeftOutNotice, document, count, text, 1);
-}
-
-/// A black event followed directly by a filler takes the filler's span in.
-void TakeInFollowingFiller(EditEvent* event, EventChain* list, EditList* editList) {
-    EditEvent* next = event->next;
-    if (event->clipRecord >= 0 || next == ChainHead(list) || next->clipRecord != 0) {
-        return;
-    }
-    event->recordOut = next->recordOut;
-    UnlinkEvent(ChainHead(list), next);
-    ReleaseEvent(editList, next);
 }
 
 void WriteMainEvent(EditEvent* event, int16_t number, EventChain* mainList,
