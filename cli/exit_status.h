@@ -7,9 +7,10 @@
 namespace cli {
 
 enum ExitStatus : int {
-    kExitWritten = 0,  // every file was written
-    kExitRefused = 1,  // cancelled, or a file could not be created or written
-    kExitUsage = 2,    // a usage or input error
+    kExitWritten = 0,    // every file was written
+    kExitRefused = 1,    // cancelled, or a file could not be created or written
+    kExitUsage = 2,      // a usage or input error
+    kExitShortened = 3,  // written, but a list longer than 999 events lost the rest
 };
 
 /// A usage or input error found by the program itself; its text is the whole message.

@@ -18,9 +18,10 @@ namespace cli {
 
 namespace {
 
-constexpr uint32_t kEdlFileNotice = 0x45444C45;    // 'EDLE'
-constexpr uint32_t kWipeCodesNotice = 0x57495053;  // 'WIPS'
-constexpr size_t kLongestPath = 259;               // the save dialog's buffer, less its zero
+constexpr uint32_t kEdlFileNotice = 0x45444C45;        // 'EDLE'
+constexpr uint32_t kWipeCodesNotice = 0x57495053;      // 'WIPS'
+constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
+constexpr size_t kLongestPath = 259;                   // the save dialog's buffer, less its zero
 
 void CheckOptions(const ExportOptions& options) {
     if (options.brollOutput && !options.output) {
@@ -154,9 +155,12 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
         host::SetDialogRunner(host::ScriptedDialogRunner(script, outcome));
     }
     std::vector<std::string> written;
-    host::SetNoticeHandler([&written, &terminal](const host::Notice& notice) {
+    std::vector<host::Notice> leftOut;
+    host::SetNoticeHandler([&written, &leftOut, &terminal](const host::Notice& notice) {
         if (notice.code == kEdlFileNotice) {
             written.push_back(notice.path);
+        } else if (notice.code == kEventsLeftOutNotice) {
+            leftOut.push_back(notice);
         } else if (notice.code == kWipeCodesNotice && terminal) {
             terminal->ShowWipeCodes();
         }
@@ -200,7 +204,14 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
     for (const std::string& path : written) {
         out << path << "\n";
     }
-    return kExitWritten;
+    // A Sony BVE list holds 999 events: the module wrote the first 999 and said what it left.
+    for (const host::Notice& notice : leftOut) {
+        err << "ex-sony: warning: " << (notice.document == 0 ? "the EDL" : "the B-roll EDL")
+            << " holds at most 999 events: " << notice.count
+            << (notice.count == 1 ? " event" : " events") << " from record time " << notice.path
+            << " on " << (notice.count == 1 ? "was" : "were") << " left out\n";
+    }
+    return leftOut.empty() ? kExitWritten : kExitShortened;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ex-sony program
 // The command line: `export`, `decode` and `module`, wired to their commands.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 
 #include "cli/decode.h"
@@ -14,10 +15,12 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 written, 1 cancelled or a file could not be created or written, "
-    "2 a usage or input error.";
+    "2 a usage or input error, 3 written but shortened: a list of more than 999 events keeps "
+    "its first 999 (a warning names the first record time left out).";
 constexpr const char* kProgramFooter =
     "export and module exit with 0 when done, 1 when cancelled or a file could not be created "
-    "or written, 2 for a usage or input error; decode exits with 1 for a byte of odd parity "
+    "or written, 2 for a usage or input error; export exits with 3 when a list of more than "
+    "999 events was written as its first 999; decode exits with 1 for a byte of odd parity "
     "or an unreadable file.";
 
 /// Runs a command that needs the module, loaded for the length of the command.
@@ -35,6 +38,10 @@ int WithModule(Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (ex-sony export -o /dev/stdout | head) makes a write fail with
+    // "Broken pipe", which is reported with the path like any failed write, instead of
+    // ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app("ex-sony: exports an editing timeline as a Sony BVE edit decision list");
     app.require_subcommand(1);
     app.footer(kProgramFooter);

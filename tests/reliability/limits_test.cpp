@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/program_fixture.h"
 #include "tests/reliability/export_inputs.h"
 #include "tests/support/test_host.h"
 
@@ -94,6 +95,29 @@ TEST_F(Limits, ADocumentWritesAt999EventsAndTellsHowManyItLeftOut) {
         // Event 1000 starts at frame 9990: 5 minutes 33 seconds after the start.
         EXPECT_EQ(notices[0].path, "01:05:33:00");
     }
+}
+
+using LimitsOfTheProgram = ProgramTest;
+
+TEST_F(LimitsOfTheProgram, EventsLeftOutAreWarnedOfAndExitThree) {
+    const std::string edl = Path("long.EDL");
+    for (int cuts : {999, 1002}) {
+        SCOPED_TRACE(std::to_string(cuts) + " cuts");
+        const ProgramRun run = Run({"export", Document(Cuts(cuts)), "-o", edl, "--no-broll"});
+        EXPECT_EQ(run.out, edl + "\n");  // the list is written all the same
+        if (cuts == 999) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(run.err,
+                  "ex-sony: warning: the EDL holds at most 999 events: 3 events from record time "
+                  "01:05:33:00 on were left out\n");
+    }
+    const ProgramRun help = Run({"export", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("3 written but shortened"), std::string::npos) << help.out;
 }
 
 TEST_F(Limits, TheThousandthReelGetsNoIdAndNoNote) {
