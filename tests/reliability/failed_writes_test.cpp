@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli/export_command.h"
@@ -95,6 +97,42 @@ TEST_F(FailedWrites, AFileThatStopsTakingBytesIsReportedAtEveryPoint) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(fs::file_size(edl), limit);
     }
+}
+
+TEST_F(FailedWrites, AReaderThatGoesAwayIsAFailedWriteNotASuccess) {
+    // The EDL goes to standard output, a pipe whose reading end is already closed.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const std::string program = ExSonyPath();
+    const std::string config = (host_.dir() / "config").string();
+    const std::string said = Path("said.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(pipeEnds[1], 1);
+        const int errors = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        execl(program.c_str(), program.c_str(), "export", kExample.c_str(), "-o", "/dev/stdout",
+              "--no-broll", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+    std::ifstream errors(said);
+    const std::string text{std::istreambuf_iterator<char>(errors),
+                           std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("/dev/stdout: Broken pipe"), std::string::npos) << text;
 }
 
 TEST_F(FailedWrites, AnExportInProcessGivesEverythingBackAfterAFailedWrite) {

@@ -206,22 +206,34 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// A folder of this process for the stored choices, emptied before each export so that
-/// every export starts from the first-run choices.
-std::filesystem::path FreshPreferencesFolder() {
-    static const std::filesystem::path folder = [] {
+/// A temporary folder of this process, removed when the process ends.
+struct ProcessFolder {
+    std::filesystem::path path;
+
+    ProcessFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ex-sony-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
         }
-        return std::filesystem::path(pattern);
-    }();
+        path = pattern;
+    }
+    ~ProcessFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+/// A folder for the stored choices, emptied before each export so that every export starts
+/// from the first-run choices.
+std::filesystem::path FreshPreferencesFolder() {
+    static const ProcessFolder folder;
+    const std::filesystem::path preferences = folder.path / "preferences";
     std::error_code ignored;
-    std::filesystem::remove_all(folder / "preferences", ignored);
-    std::filesystem::create_directories(folder / "preferences", ignored);
-    return folder / "preferences";
+    std::filesystem::remove_all(preferences, ignored);
+    std::filesystem::create_directories(preferences, ignored);
+    return preferences;
 }
 
 [[noreturn]] void Abort(const std::vector<std::string>& faults) {
