@@ -252,3 +252,5 @@ BENCHMARK(BM_BuildEditList)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
