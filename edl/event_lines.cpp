@@ -7,6 +7,16 @@
 
 namespace {
 
+/// a - b and a + b in 32-bit arithmetic that wraps: point times and record times come from
+/// the host as they stand, and their sums and differences must not overflow.
+int32_t Minus32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+int32_t Plus32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 /// What a line shows, gathered before it is built.
 struct LineSource {
     const EditEvent* tapeEvent;    // supplies the tape start and, without one, nothing else
@@ -79,9 +89,9 @@ KeyFades FindKeyFades(const LevelEnvelope* envelope) {
         fades.direction = 'O';
     }
     if (first == 0) {
-        fades.fadeLength = points[1].time - points[0].time;
+        fades.fadeLength = Minus32(points[1].time, points[0].time);
     } else if (last == 0) {
-        fades.fadeLength = points[c - 1].time - points[c - 2].time;
+        fades.fadeLength = Minus32(points[c - 1].time, points[c - 2].time);
     }
     if (last == 0) {
         fades.keyOutOffset = points[c - 2].time;
@@ -141,8 +151,8 @@ void WriteKeyLine(const EditEvent* keyEvent, int16_t number, const TimecodeValue
     line.text[COL_TYPE + 1] = fades.direction;
     PutText(&line, COL_TYPE + 3, "0080", 4);
     PutDuration(&line, fades.fadeLength, start->rateCode);
-    int32_t keyOut =
-        fades.keyOutOffset < 0 ? keyEvent->recordOut : keyEvent->recordIn + fades.keyOutOffset;
+    int32_t keyOut = fades.keyOutOffset < 0 ? keyEvent->recordOut
+                                            : Plus32(keyEvent->recordIn, fades.keyOutOffset);
     PutTimes(&line, {keyEvent, keyEvent->recordIn, keyEvent->recordIn, keyOut, keyEvent}, start);
     FinishLine(&line, keyEvent->speed != 0, keyEvent->speed, HasExtraChannels(channels), channels,
                file);

@@ -52,4 +52,19 @@ TEST_F(FoundFaults, AFadeOutRightAfterBlackIsWrittenAndNotTakenInByTheBlack) {
     EXPECT_EQ(Export(timeline, kNoBrollAudioSeparately), expected);
 }
 
+TEST_F(FoundFaults, KeyLevelPointsFarApartGiveAKeyLineWithoutOverflow) {
+    // The key fades out from a point two billion frames before the clip: the fade's length
+    // and the key's out time are 32-bit differences and sums that wrap.
+    const std::string timeline = R"({ "name": "Key", "frameRate": 30,
+      "files": [ { "key": 1, "reel": "PIC", "tapeStart": "01:00:00:00" } ],
+      "clips": [ { "key": 1, "file": 1 } ],
+      "tracks": [
+        { "key": 1, "records": [ { "clip": 1, "in": 0, "out": 300 } ] },
+        { "key": 4, "superimpose": true, "records": [ { "clip": 1, "in": 30, "out": 210,
+            "levels": { "points": [[0, 10], [-2147483483, 10], [180, 0]] } } ] } ] })";
+    const Lines edits = Export(timeline, kNoBrollAudioSeparately);
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[2].substr(0, 16), "002 001 V     KO") << edits[2];
+}
+
 }  // namespace
