@@ -9,6 +9,7 @@
 #include "cli/dialog_outcome_message.h"
 #include "cli/exit_status.h"
 #include "cli/export_script.h"
+#include "cli/import/load_timeline.h"
 #include "host/dialog_script.h"
 #include "host/document.h"
 #include "host/host.h"
@@ -123,8 +124,9 @@ struct HostHooks {
     }
 };
 
-int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream& out,
+int Export(const ExportOptions& given, const ModuleEntry& module, std::ostream& out,
            std::ostream& err) {
+    ExportOptions options = given;
     CheckOptions(options);
     if (options.wipeCodes) {
         try {
@@ -133,7 +135,16 @@ int Export(const ExportOptions& options, const ModuleEntry& module, std::ostream
             throw UsageError(std::string("ex-sony: ") + error.what());
         }
     }
-    host::Document document = host::LoadDocument(options.timeline);
+    // A CMX list or an OpenTimelineIO timeline is imported on the way; its first record time
+    // is proposed as the start time code in place of the dialog's own proposal.
+    LoadedTimeline loaded = LoadTimeline(options.timeline, options.import, err);
+    host::Document& document = loaded.document;
+    if (!options.start && loaded.proposedStart) {
+        options.start = *loaded.proposedStart;
+        if (options.start->find(';') != std::string::npos && !options.dropFrame) {
+            options.dropFrame = true;
+        }
+    }
     host::SetFrameRate(document.frameRate);
     host::SetEffectModules(document.modules);
     CheckStart(options);
@@ -224,6 +235,9 @@ int RunExport(const ExportOptions& options, const ModuleEntry& module, std::ostr
         err << error.what() << "\n";
         return kExitUsage;
     } catch (const host::DocumentError& error) {
+        err << "ex-sony: " << error.what() << "\n";
+        return kExitUsage;
+    } catch (const ImportError& error) {
         err << "ex-sony: " << error.what() << "\n";
         return kExitUsage;
     }

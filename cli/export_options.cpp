@@ -29,7 +29,9 @@ void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
 }  // namespace
 
 void AddExportOptions(CLI::App& command, ExportOptions& options) {
-    command.add_option("TIMELINE", options.timeline, "the timeline document (JSON)")
+    command
+        .add_option("TIMELINE", options.timeline,
+                    "the timeline document (JSON), a CMX 3600 list or an OpenTimelineIO timeline")
         ->required()
         ->type_name("FILE");
     AddText(command, "-o,--output", options.output,
@@ -65,6 +67,7 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
                      "options set its controls first (default at a terminal without options)");
     command.add_flag("--yes", options.yes,
                      "answer every alert with its first button (the default without a terminal)");
+    AddImportReadOptions(command, options.import);
 }
 
 bool AnyExportOption(const ExportOptions& options) {

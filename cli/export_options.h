@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/import/import.h"
+
 namespace CLI {
 class App;
 }
@@ -26,6 +28,7 @@ struct ExportOptions {
     std::optional<std::string> wipeCodes;    // a file of 32 wipe codes
     bool interactive = false;
     bool yes = false;
+    ImportOptions import;  // --rate and --lenient for a CMX list or OpenTimelineIO timeline
 };
 
 /// Declares the options and the TIMELINE argument on the `export` command.

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/export_options.h"
+#include "cli/import/import.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
 
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
 
     cli::ExportOptions exportOptions;
     CLI::App* exportCommand =
-        app.add_subcommand("export", "Export a timeline document (JSON) as a Sony BVE EDL");
+        app.add_subcommand("export",
+                           "Export a timeline (a JSON document, a CMX 3600 list or an "
+                           "OpenTimelineIO file) as a Sony BVE EDL");
     cli::AddExportOptions(*exportCommand, exportOptions);
     exportCommand->footer(
         "Each option sets the EDL Output dialog control it names; the dialog is then "
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
     app.add_subcommand("module",
                        "Show what the host reads of the module: type, name, flags, version");
 
+    cli::ImportCommandOptions importOptions;
+    CLI::App* importCommand = app.add_subcommand(
+        "import", "Write a CMX 3600 list or an OpenTimelineIO timeline as a timeline document");
+    cli::AddImportOptions(*importCommand, importOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -78,6 +86,9 @@ int main(int argc, char** argv) {
     }
     if (*decodeCommand) {
         return cli::RunDecode(decodePath, std::cout, std::cerr);
+    }
+    if (*importCommand) {
+        return cli::RunImport(importOptions, std::cout, std::cerr);
     }
     return WithModule([&](const cli::ModuleEntry& module) {
         return cli::RunModuleCommand(module, std::cout, std::cerr);
