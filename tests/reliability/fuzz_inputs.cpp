@@ -33,6 +33,12 @@ constexpr size_t kMaxDepth = 32;
 constexpr size_t kMaxChunks = size_t(1) << 20;
 constexpr int16_t kInstance = 7;
 
+/// The 32-bit id of four characters, as chunk headers hold it.
+uint32_t IdOf(const char* id) {
+    return uint32_t(uint8_t(id[0])) | uint32_t(uint8_t(id[1])) << 8 |
+           uint32_t(uint8_t(id[2])) << 16 | uint32_t(uint8_t(id[3])) << 24;
+}
+
 /// Reads the bytes of an input in order; past the end every read gives zeros.
 class Reader {
   public:
@@ -105,11 +111,7 @@ class TreeBuilder {
         return chunk;
     }
 
-    static uint32_t ChunkId(uint8_t index) {
-        const char* id = kChunkIds[index % kChunkIds.size()];
-        return uint32_t(uint8_t(id[0])) | uint32_t(uint8_t(id[1])) << 8 |
-               uint32_t(uint8_t(id[2])) << 16 | uint32_t(uint8_t(id[3])) << 24;
-    }
+    static uint32_t ChunkId(uint8_t index) { return IdOf(kChunkIds[index % kChunkIds.size()]); }
 
     Reader in_;
     size_t chunks_ = 0;
@@ -117,15 +119,12 @@ class TreeBuilder {
 
 void EncodeChunk(ChunkHandle chunk, std::vector<uint8_t>& out) {
     const uint8_t* header = HostChunkHeader(chunk);
-    const uint32_t id = uint32_t(header[8]) | uint32_t(header[9]) << 8 |
-                        uint32_t(header[10]) << 16 | uint32_t(header[11]) << 24;
+    const uint32_t id = IdOf(reinterpret_cast<const char*>(header + 8));
     const auto key = int32_t(uint32_t(header[12]) | uint32_t(header[13]) << 8 |
                              uint32_t(header[14]) << 16 | uint32_t(header[15]) << 24);
     uint8_t index = kRawId;
     for (size_t i = 0; i < kChunkIds.size(); ++i) {
-        if (id ==
-            (uint32_t(uint8_t(kChunkIds[i][0])) | uint32_t(uint8_t(kChunkIds[i][1])) << 8 |
-             uint32_t(uint8_t(kChunkIds[i][2])) << 16 | uint32_t(uint8_t(kChunkIds[i][3])) << 24)) {
+        if (id == IdOf(kChunkIds[i])) {
             index = uint8_t(i);
         }
     }
