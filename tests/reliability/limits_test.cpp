@@ -97,6 +97,39 @@ TEST_F(Limits, ADocumentWritesAt999EventsAndTellsHowManyItLeftOut) {
     }
 }
 
+TEST_F(Limits, TheBrollListTooIsWrittenAt999AndTellsWhatItLeftOut) {
+    // 1,001 dissolves between clips of one tape, each pair from its own stretch of it: the
+    // B-roll needs a dub for each, 1,001 in all.
+    Json clips = Json::array({{{"key", 7}, {"file", 9}}});
+    Json a = Json::array(), b = Json::array(), items = Json::array();
+    for (int k = 0; k < 1001; ++k) {
+        clips.push_back({{"key", 10 + 2 * k}, {"file", 1}, {"sourceIn", 800 * k}});
+        clips.push_back({{"key", 11 + 2 * k}, {"file", 1}, {"sourceIn", 800 * k + 400}});
+        a.push_back(Record(10 + 2 * k, k * 300, k * 300 + 150));
+        b.push_back(Record(11 + 2 * k, k * 300 + 120, k * 300 + 300));
+        items.push_back({{"clip", 7},
+                         {"in", k * 300 + 120},
+                         {"out", k * 300 + 150},
+                         {"effect", {{"code", "DISS"}, {"direction", 0}}}});
+    }
+    const std::string json =
+        Document(Json::array({{{"key", 1}, {"reel", "TAPE1"}, {"tapeStart", "01:00:00:00"}},
+                              {{"key", 9}, {"module", "X.FX"}}}),
+                 clips,
+                 Json::array({{{"key", 0}, {"records", a}},
+                              {{"key", 1}, {"records", b}},
+                              {{"key", 3}, {"records", items}}}));
+    const fuzzing::ExportRun run = Export(json, reliability::kBrollSeparateKeys);
+    EXPECT_EQ(reliability::EditLines(reliability::Decoded(run.brollFile)).size(), 999u);
+    const std::vector<host::Notice> notices = LeftOut(run);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].document, 0);
+    EXPECT_EQ(notices[1].document, 1);
+    EXPECT_EQ(notices[1].count, 2u);
+    // Dub 999 ends at 02:51:00:00 on the B reel, where dub 1,000 begins.
+    EXPECT_EQ(notices[1].path, "02:51:00:00");
+}
+
 using LimitsOfTheProgram = ProgramTest;
 
 TEST_F(LimitsOfTheProgram, EventsLeftOutAreWarnedOfAndExitThree) {
