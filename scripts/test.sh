@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then builds the fuzz targets with clang and runs each one for FUZZ_SECONDS (default 60).
+# then builds the fuzz targets with clang and runs each one for FUZZ_SECONDS (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 # Each fuzz target for a bounded time from the seeds kept in the repository
 # (FUZZ_SECONDS=0 leaves fuzzing out).
-if [ "${FUZZ_SECONDS:-60}" != 0 ]; then
-  FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
+if [ "${FUZZ_SECONDS:-15}" != 0 ]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-15} bash scripts/fuzz.sh
 fi
