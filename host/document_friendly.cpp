@@ -13,7 +13,8 @@ namespace {
 constexpr int64_t kInt8Min = INT8_MIN, kInt8Max = INT8_MAX;
 constexpr int64_t kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
 constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
-/// The module counts tracks in 16 bits and reads a track's records at positions 0 to 32,767.
+/// The module counts tracks in 16 bits; a track's records are kept to the 32,768 positions a
+/// 16-bit position could reach, the length documents have always been read to.
 constexpr size_t kMaxTracks = 32767;
 constexpr size_t kMaxTrackRecords = 32768;
 
