@@ -2,8 +2,11 @@
 // build/ex-sony in a pseudo-terminal: a person fills the EDL Output dialog in with keys,
 // answers the save prompt, cancels, and the terminal comes back as it was.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,11 +31,26 @@ std::string Quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+/// Whether a pseudo-terminal can be had here; a chroot without /dev/pts has none.
+bool CanOpenPseudoTerminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) {
+        return false;
+    }
+    const bool usable = grantpt(master) == 0 && unlockpt(master) == 0 &&
+                        ptsname(master) != nullptr && access(ptsname(master), F_OK) == 0;
+    close(master);
+    return usable;
+}
+
 class InteractiveProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         if (TmuxSession::Program().empty()) {
             GTEST_SKIP() << "tmux is not installed";
+        }
+        if (!CanOpenPseudoTerminal()) {
+            GTEST_SKIP() << "this machine gives out no pseudo-terminals (no /dev/pts)";
         }
         fs::create_directories(work());
         std::ofstream(host_.dir() / "demo.json") << kDocument;
