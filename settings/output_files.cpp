@@ -38,7 +38,7 @@ void CopyNameForFile(const char* projectName, char* name) {
 }
 
 // One save dialog and the creation of its file.
-int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpec* spec,
+int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpec* reference,
                             HostFile* file) {
     char prompt[128] = {};
     HostGetIndexedString(prompt, kFileTexts, promptItem);
@@ -59,7 +59,7 @@ int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpe
     if (opened < 0) {
         return 1;
     }
-    *spec = chosen;
+    *reference = chosen;
     *file = opened;
     return 0;
 }
