@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs each one for FUZZ_SECONDS seconds (default 30) from the seeds kept in the
-# repository: the examples, the test documents and every input kept under tests/data/fuzz/.
-# New inputs go to a temporary folder; an input that fails is written to
-# build-fuzz/findings/ and the script exits non-zero.
+# and runs each one for FUZZ_SECONDS seconds (default 30), as many at once as there are cores
+# (FUZZ_JOBS), from the seeds kept in the repository: the examples, the test documents and
+# every input kept under tests/data/fuzz/. New inputs go to a temporary folder; an input that
+# fails is written to build-fuzz/findings/ and the script exits non-zero.
 #
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh               every target for ten minutes
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh export_fuzz   one target
@@ -24,7 +24,9 @@ if ((${#targets[@]} == 0)); then
   done
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 with line tables: quick to build, fast enough to fuzz, and stack traces with lines.
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Fuzz \
+  -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
   -DEXSONY_SANITIZE=ON -DEXSONY_FUZZ=ON -DEXSONY_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j"$jobs" --target "${targets[@]}" export_seeds >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
@@ -55,26 +57,55 @@ seeds_of() {
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=()
-for target in "${targets[@]}"; do
-  folders=()
+
+# One target on each core at a time (FUZZ_JOBS, default every core).
+run_target() {
+  local target=$1
+  local folders=()
   for folder in $(seeds_of "$target"); do
     [ -d "$folder" ] && folders+=("$folder")
   done
   mkdir -p "$work/corpus/$target"
-  dict=()
+  local dict=()
   [ -f "fuzz/${target%_fuzz}.dict" ] && dict=(-dict="fuzz/${target%_fuzz}.dict")
-  echo "== $target: ${seconds}s from ${folders[*]}"
-  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-      -print_final_stats=1 -artifact_prefix="$findings/$target-" "${dict[@]}" \
-      "$work/corpus/$target" "${folders[@]}" >"$work/$target.log" 2>&1; then
-    tail -n 60 "$work/$target.log"
-    failed+=("$target")
-  else
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+ +DONE" \
-      "$work/$target.log" | tr '\n' ' '
-    echo
-  fi
+  echo "== $target: ${seconds}s from ${folders[*]}" >"$work/$target.log"
+  "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="$findings/$target-" "${dict[@]}" \
+    "$work/corpus/$target" "${folders[@]}" >>"$work/$target.log" 2>&1
+}
+
+parallel=${FUZZ_JOBS:-$jobs}
+declare -A running=()
+failed=()
+collect() {
+  local pid
+  for pid in "${!running[@]}"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local target=${running[$pid]}
+      unset "running[$pid]"
+      if wait "$pid"; then
+        head -n 1 "$work/$target.log"
+        grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$work/$target.log" |
+          tr -s ' ' | tr '\n' ' '
+        echo
+      else
+        tail -n 60 "$work/$target.log"
+        failed+=("$target")
+      fi
+    fi
+  done
+}
+for target in "${targets[@]}"; do
+  while ((${#running[@]} >= parallel)); do
+    sleep 1
+    collect
+  done
+  run_target "$target" &
+  running[$!]=$target
+done
+while ((${#running[@]} > 0)); do
+  sleep 1
+  collect
 done
 
 if ((${#failed[@]})); then

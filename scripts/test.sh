@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then builds the fuzz targets with clang and runs each one for FUZZ_SECONDS (default 15).
+# then builds the fuzz targets with clang and runs each one for FUZZ_SECONDS (default 15),
+# one target per core at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
