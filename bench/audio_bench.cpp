@@ -28,7 +28,7 @@
 #include "host/host.h"
 #include "settings/export_settings.h"
 #include "tests/support/test_host.h"
-#include "timeline/linked_audio.h"
+#include "timeline/audio_follows_video.h"
 #include "tracks/audio_tracks.h"
 
 namespace {

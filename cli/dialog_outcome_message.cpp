@@ -2,7 +2,7 @@
 // What the program says when the scripted EDL Output dialog could not be answered.
 #include "cli/dialog_outcome_message.h"
 
-#include "cli/export_script.h"
+#include "cli/dialog_actions.h"
 
 namespace cli {
 

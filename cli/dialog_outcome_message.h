@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/export_options.h"
-#include "host/dialog_script.h"
+#include "dialog/script.h"
 
 namespace cli {
 

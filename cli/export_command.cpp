@@ -8,12 +8,12 @@
 
 #include "cli/dialog_outcome_message.h"
 #include "cli/exit_status.h"
-#include "cli/export_script.h"
-#include "cli/import/load_timeline.h"
-#include "host/dialog_script.h"
-#include "host/document.h"
+#include "cli/dialog_actions.h"
+#include "import/load_timeline.h"
+#include "dialog/script.h"
+#include "document/loader.h"
 #include "host/host.h"
-#include "host/terminal_dialog.h"
+#include "terminal/terminal_session.h"
 
 namespace cli {
 

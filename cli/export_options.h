@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/import/import.h"
+#include "import/import_file.h"
 
 namespace CLI {
 class App;

@@ -4,11 +4,11 @@
 #include <csignal>
 #include <iostream>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/export_options.h"
-#include "cli/import/import.h"
+#include "import/import_file.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
 

@@ -13,7 +13,7 @@
 #include "edl/document.h"
 #include "timeline/broll.h"
 #include "timeline/chunks.h"
-#include "timeline/linked_audio.h"
+#include "timeline/audio_follows_video.h"
 #include "timeline/sources.h"
 #include "timeline/superimpose.h"
 #include "timeline/track_enumeration.h"

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/chunk_tree.h"
-#include "host/document.h"
+#include "document/loader.h"
 #include "host/host.h"
 #include "tests/reliability/fuzz_inputs.h"
 

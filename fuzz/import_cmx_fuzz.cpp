@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/import/cmx_reader.h"
-#include "cli/import/import_error.h"
+#include "import/cmx_reader.h"
+#include "import/import_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/import/import_error.h"
-#include "cli/import/otio_reader.h"
+#include "import/import_error.h"
+#include "import/otio_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <deque>
 
-#include "host/dialog_prompts.h"
+#include "host/prompts.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 

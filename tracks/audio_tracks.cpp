@@ -15,7 +15,7 @@
 #include "timeline/envelopes.h"
 #include "tracks/audio_pairing.h"
 #include "tracks/audio_records.h"
-#include "tracks/piece_runs.h"
+#include "tracks/piece_run.h"
 #include "tracks/time_order.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "cli/export_command.h"
 #include "shell/export_request.h"
 #include "tests/support/test_host.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "editlist/edit_list.h"
 #include "edl/encoding.h"
 #include "host/chunk_tree.h"

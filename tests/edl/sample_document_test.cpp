@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "edl/document.h"
 #include "host/chunk_tree.h"
 #include "host/host.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "cli/import/clip_speed.h"
+#include "import/clip_speed.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "cli/import/cmx_reader.h"
-#include "cli/import/import_error.h"
+#include "import/cmx_reader.h"
+#include "import/import_error.h"
 #include "host/host.h"
 #include "tests/import/sony_list.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/import/cmx_reader.h"
-#include "cli/import/import_error.h"
+#include "import/cmx_reader.h"
+#include "import/import_error.h"
 #include "tests/support/documents.h"
 #include "tests/support/test_host.h"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/import/document_text.h"
+#include "import/document_text.h"
 
 namespace {
 

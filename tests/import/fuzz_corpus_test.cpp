@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli/import/cmx_reader.h"
-#include "cli/import/import_error.h"
-#include "cli/import/otio_reader.h"
+#include "import/cmx_reader.h"
+#include "import/import_error.h"
+#include "import/otio_reader.h"
 
 namespace {
 

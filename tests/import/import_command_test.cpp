@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/import/import.h"
+#include "import/import_file.h"
 #include "tests/support/test_host.h"
 
 namespace {

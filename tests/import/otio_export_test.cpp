@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli/import/cmx_reader.h"
-#include "cli/import/otio_reader.h"
+#include "import/cmx_reader.h"
+#include "import/otio_reader.h"
 #include "host/host.h"
 #include "tests/import/sony_list.h"
 

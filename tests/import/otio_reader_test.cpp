@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/import/import_error.h"
-#include "cli/import/otio_reader.h"
+#include "import/import_error.h"
+#include "import/otio_reader.h"
 #include "tests/import/sony_list.h"
 #include "tests/support/documents.h"
 #include "tests/support/test_host.h"

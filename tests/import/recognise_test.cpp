@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/import/recognise.h"
+#include "import/input_kind.h"
 #include "tests/import/sony_list.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "editlist/build_driver.h"
 #include "editlist/edit_list.h"
 #include "host/chunk_tree.h"

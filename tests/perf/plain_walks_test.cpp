@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "editlist/build_driver.h"
 #include "host/chunk_tree.h"
-#include "host/document.h"
+#include "document/loader.h"
 #include "host/host.h"
 #include "tests/perf/random_timeline.h"
 #include "tests/support/documents.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/decode.h"
-#include "host/document.h"
+#include "cli/decode_command.h"
+#include "document/loader.h"
 #include "host/host.h"
 
 namespace reliability {

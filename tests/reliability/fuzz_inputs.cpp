@@ -12,9 +12,9 @@
 #include <memory>
 #include <system_error>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "host/chunk_tree.h"
-#include "host/dialog_script.h"
+#include "dialog/script.h"
 #include "host/host.h"
 #include "shell/export_request.h"
 #include "tests/reliability/chain_check.h"

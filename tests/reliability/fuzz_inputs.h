@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document.h"
+#include "document/loader.h"
 #include "host/host.h"
 
 namespace fuzzing {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "host/document.h"
+#include "document/loader.h"
 #include "tests/reliability/export_inputs.h"
 #include "tests/support/test_host.h"
 

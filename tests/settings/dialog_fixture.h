@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/dialog_session.h"
+#include "dialog/session.h"
 #include "settings/edl_output_dialog.h"
 #include "settings/export_settings.h"
 #include "settings/preferences.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/dialog_script.h"
+#include "dialog/script.h"
 #include "tests/settings/dialog_fixture.h"
 
 namespace {

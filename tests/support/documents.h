@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document.h"
+#include "document/loader.h"
 
 /// Loads a document from JSON text into the host's chunk tree; errors name it "test.json".
 host::Document LoadTestDocument(const std::string& json);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/terminal_dialog_focus.h"
-#include "host/terminal_dialog_keys.h"
+#include "terminal/focus.h"
+#include "terminal/keys.h"
 #include "tests/settings/dialog_fixture.h"
 #include "tests/terminal/terminal_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/decode.h"
+#include "cli/decode_command.h"
 #include "settings/preferences.h"
 #include "tests/support/test_host.h"
 #include "tests/terminal/tmux_session.h"

@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "host/terminal_dialog_focus.h"
-#include "host/terminal_dialog_layout.h"
-#include "host/terminal_dialog_text.h"
+#include "terminal/focus.h"
+#include "terminal/layout.h"
+#include "terminal/text.h"
 #include "shell/export_request.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_prompts.h"
-#include "host/dialog_script.h"
-#include "host/terminal_dialog_io.h"
-#include "host/terminal_dialog_prompts.h"
-#include "host/terminal_dialog_runner.h"
+#include "host/prompts.h"
+#include "dialog/script.h"
+#include "terminal/terminal_io.h"
+#include "terminal/prompts.h"
+#include "terminal/runner.h"
 #include "settings/edl_output_dialog.h"
 #include "settings/preferences.h"
 #include "tests/support/test_host.h"

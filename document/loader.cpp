@@ -1,0 +1,133 @@
+// ex-sony host
+// Loading a timeline document: its JSON read within bounds, its form chosen, its tree built
+// whole and only then added to the host's chunk tree.
+
+#include "document/loader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "host/chunk_tree.h"
+#include "document/bounded_json.h"
+#include "document/pending_tree.h"
+#include "host/host.h"
+#include "host/windows1252.h"
+
+namespace host {
+
+namespace {
+
+using documents::DocumentFault;
+using documents::FieldReader;
+using documents::Json;
+using documents::PendingChunk;
+
+std::string Describe(const std::string& document, const std::string& place,
+                     const std::string& message) {
+    return document + ": " + (place.empty() ? "" : place + ": ") + message;
+}
+
+/// The project name when the document gives none: its file name without the extension.
+std::string NameFromFile(const std::string& documentName) {
+    const std::string stem = std::filesystem::path(documentName).stem().string();
+    std::string bytes;
+    char32_t refused = 0;
+    if (!EncodeWindows1252(stem, bytes, refused)) {
+        documents::Fail("name", "the document's file name has the character " +
+                                    CharacterName(refused) +
+                                    ", which Windows-1252 cannot store; give the document a name");
+    }
+    return bytes;
+}
+
+std::map<std::string, std::string> Modules(const FieldReader& document) {
+    std::map<std::string, std::string> modules;
+    const Json* table = document.Find("modules");
+    if (table == nullptr) {
+        return modules;
+    }
+    if (!table->is_object()) {
+        documents::Fail("modules", "expected an object of module references and their names");
+    }
+    for (const auto& [reference, name] : table->items()) {
+        const std::string place = documents::MemberPlace("modules", reference);
+        modules[documents::ReadText(Json(reference), place)] = documents::ReadText(name, place);
+    }
+    return modules;
+}
+
+/// Adds a pending chunk and everything under it to the chunk tree; the tree's depth is
+/// bounded by the readers, so the recursion is too.
+ChunkHandle Commit(PendingChunk& chunk, ChunkHandle parent) {
+    const ChunkHandle token = AddChunk(parent, chunk.id, chunk.key, std::move(chunk.payload));
+    if (token == 0) {
+        documents::Fail("", "the chunk tree cannot hold any more chunks");
+    }
+    for (PendingChunk& child : chunk.children) {
+        Commit(child, token);
+    }
+    return token;
+}
+
+}  // namespace
+
+DocumentError::DocumentError(std::string document, std::string place, std::string message)
+    : std::runtime_error(Describe(document, place, message)),
+      document_(std::move(document)),
+      place_(std::move(place)) {}
+
+Document ParseDocument(const std::string& text, const std::string& documentName) {
+    try {
+        const Json json = documents::ReadJson(text);
+        const bool raw = json.is_object() && json.contains("root");
+        const FieldReader fields =
+            raw ? FieldReader(json, "", {"name", "frameRate", "root", "modules"})
+                : FieldReader(json, "",
+                              {"name", "frameRate", "end", "files", "modules", "clips", "tracks"});
+        Document document;
+        document.name = fields.OptionalText("name").value_or("");
+        if (fields.Find("name") == nullptr) {
+            document.name = NameFromFile(documentName);
+        }
+        document.frameRate = int16_t(fields.Integer("frameRate", INT16_MIN, INT16_MAX));
+        // Time code texts are read at the document's rate, which becomes the request's.
+        SetFrameRate(document.frameRate);
+        document.modules = Modules(fields);
+        PendingChunk tree = raw ? documents::RawTree(fields.Need("root"), "root")
+                                : documents::FriendlyTree(fields, document.frameRate);
+        document.root = Commit(tree, 0);
+        return document;
+    } catch (const DocumentFault& fault) {
+        throw DocumentError(documentName, fault.place, fault.message);
+    }
+}
+
+Document LoadDocument(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw DocumentError(path, "", "is a folder, not a document");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw DocumentError(path, "", std::string("cannot be opened: ") + std::strerror(errno));
+    }
+    // Read in pieces, so that an endless or huge file is refused once it passes the limit.
+    std::string text;
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, size_t(in.gcount()));
+        if (text.size() > documents::kMaxDocumentBytes) {
+            throw DocumentError(path, "",
+                                "the document is larger than " +
+                                    std::to_string(documents::kMaxDocumentBytes >> 20) + " MiB");
+        }
+    }
+    if (in.bad()) {
+        throw DocumentError(path, "", "cannot be read");
+    }
+    return ParseDocument(text, path);
+}
+
+}  // namespace host

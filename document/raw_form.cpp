@@ -1,0 +1,49 @@
+// ex-sony host
+// The raw form of a timeline document: the chunk tree given node by node, for trees the
+// friendly form cannot say.
+
+#include "document/pending_tree.h"
+
+namespace host::documents {
+
+namespace {
+
+uint32_t RawId(const Json& value, const std::string& place) {
+    const std::string id = ReadText(value, place);
+    if (id.size() != 4) {
+        Fail(place, "expected an id of four characters");
+    }
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) {
+        bits = bits << 8 | uint8_t(id[size_t(i)]);
+    }
+    return bits;
+}
+
+PendingChunk RawChunk(const Json& value, const std::string& place, int depth) {
+    if (depth > kMaxRawDepth) {
+        Fail(place, "chunks nest deeper than " + std::to_string(kMaxRawDepth) + " levels");
+    }
+    const FieldReader fields(value, place, {"id", "key", "payload", "children"});
+    PendingChunk chunk;
+    chunk.id = RawId(fields.Need("id"), fields.PlaceOf("id"));
+    chunk.key = int32_t(fields.Integer("key", INT32_MIN, INT32_MAX));
+    if (const Json* payload = fields.Find("payload")) {
+        chunk.payload = ReadHex(*payload, fields.PlaceOf("payload"));
+    }
+    const Json::array_t& children = fields.OptionalArray("children");
+    chunk.children.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        chunk.children.push_back(
+            RawChunk(children[i], ElementPlace(fields.PlaceOf("children"), i), depth + 1));
+    }
+    return chunk;
+}
+
+}  // namespace
+
+PendingChunk RawTree(const Json& chunk, const std::string& place) {
+    return RawChunk(chunk, place, 1);
+}
+
+}  // namespace host::documents

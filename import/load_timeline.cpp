@@ -1,0 +1,21 @@
+// ex-sony program
+// The timeline a command is given: a timeline document as it is, or a CMX 3600 list or an
+// OpenTimelineIO timeline imported on the way.
+#include "import/load_timeline.h"
+
+namespace cli {
+
+LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& options,
+                            std::ostream& err) {
+    std::optional<ImportResult> imported = ImportFile(path, options);
+    if (!imported) {
+        return LoadedTimeline{host::LoadDocument(path), std::nullopt};
+    }
+    for (const std::string& warning : imported->warnings) {
+        err << "ex-sony: " << path << ": " << warning << "\n";
+    }
+    return LoadedTimeline{host::ParseDocument(imported->document.dump(), path),
+                          imported->proposedStart};
+}
+
+}  // namespace cli

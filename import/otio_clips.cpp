@@ -1,0 +1,160 @@
+// ex-sony program
+// A clip of an OpenTimelineIO timeline: its reel, its source range and its speed.
+#include "import/otio_clips.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace cli::importing {
+
+namespace {
+
+/// The media reference a clip uses: Clip.1's media_reference, or Clip.2's active one.
+const OtioJson* MediaReference(const OtioJson& clip, const OtioSchema& schema,
+                               const std::string& path, std::string& referencePath) {
+    if (schema.version < 2) {
+        referencePath = OtioMemberPath(path, "media_reference");
+        return Member(clip, "media_reference");
+    }
+    std::string key = TextMember(clip, "active_media_reference_key", path);
+    if (key.empty()) {
+        key = "DEFAULT_MEDIA";
+    }
+    const OtioJson* references = Member(clip, "media_references");
+    referencePath = OtioMemberPath(OtioMemberPath(path, "media_references"), key);
+    return references == nullptr ? nullptr : Member(*references, key.c_str());
+}
+
+/// The last part of a URL's path, without its extension: "file:///a/b/take_1.mov" gives
+/// "take_1".
+std::string BaseName(std::string url) {
+    const size_t end = url.find_first_of("?#");
+    url = url.substr(0, end);
+    while (!url.empty() && url.back() == '/') {
+        url.pop_back();
+    }
+    std::string name = url.substr(url.find_last_of("/\\") + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+std::string ReelOfReference(const OtioJson& reference, const std::string& path) {
+    const std::string name = TextMember(reference, "name", path);
+    if (!name.empty()) {
+        return name;
+    }
+    const std::optional<OtioSchema> schema = SchemaOf(reference);
+    if (schema && schema->name == "ExternalReference") {
+        return BaseName(TextMember(reference, "target_url", path));
+    }
+    if (schema && schema->name == "GeneratorReference") {
+        return TextMember(reference, "generator_kind", path);
+    }
+    return "";
+}
+
+std::string Reel(const OtioJson& clip, const OtioJson* reference,
+                 const std::string& referencePath) {
+    if (const OtioJson* metadata = Member(clip, "metadata")) {
+        if (const OtioJson* cmx = Member(*metadata, "cmx_3600")) {
+            if (const OtioJson* reel = Member(*cmx, "reel");
+                reel != nullptr && reel->is_string() && !reel->get<std::string>().empty()) {
+                return reel->get<std::string>();
+            }
+        }
+    }
+    return reference == nullptr ? "" : ReelOfReference(*reference, referencePath);
+}
+
+/// The speed the clip's time warps give, in percent; none without a time warp.
+std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
+                             std::vector<std::string>& warnings) {
+    const OtioJson* effects = Member(clip, "effects");
+    if (effects == nullptr || !effects->is_array()) {
+        return std::nullopt;
+    }
+    std::optional<double> scalar;
+    for (size_t i = 0; i < effects->size(); ++i) {
+        const std::string effectPath = OtioElementPath(OtioMemberPath(path, "effects"), i);
+        const std::optional<OtioSchema> schema = SchemaOf((*effects)[i]);
+        if (!schema) {
+            continue;
+        }
+        if (schema->name == "FreezeFrame") {
+            scalar = 0;
+            warnings.push_back(effectPath +
+                               ": a freeze frame cannot be shown in a Sony list: the "
+                               "clip is given speed 0, which the export plays at "
+                               "normal speed");
+        } else if (schema->name == "LinearTimeWarp") {
+            scalar =
+                scalar.value_or(1.0) * NumberMember((*effects)[i], "time_scalar", effectPath, 1.0);
+        }
+    }
+    if (!scalar) {
+        return std::nullopt;
+    }
+    const double percent = std::round(*scalar * 100.0);
+    if (std::abs(percent) > std::numeric_limits<int16_t>::max()) {
+        throw OtioFault(OtioMemberPath(path, "effects"),
+                        "a speed of more than 32767% cannot be written");
+    }
+    return int16_t(percent);
+}
+
+bool IsBlack(const std::string& reel) {
+    return reel.size() == 2 && std::toupper(static_cast<unsigned char>(reel[0])) == 'B' &&
+           std::toupper(static_cast<unsigned char>(reel[1])) == 'L';
+}
+
+}  // namespace
+
+const OtioJson* ClipRange(const OtioJson& clip) {
+    if (const OtioJson* range = Member(clip, "source_range")) {
+        return range;
+    }
+    const std::optional<OtioSchema> schema = SchemaOf(clip);
+    std::string referencePath;
+    const OtioJson* reference = schema ? MediaReference(clip, *schema, "", referencePath) : nullptr;
+    return reference == nullptr ? nullptr : Member(*reference, "available_range");
+}
+
+OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameClock& clock,
+                  std::vector<std::string>& warnings) {
+    const OtioSchema schema = NeedSchema(clip, path);
+    std::string referencePath;
+    const OtioJson* reference = MediaReference(clip, schema, path, referencePath);
+    std::string rangePath = OtioMemberPath(path, "source_range");
+    const OtioJson* range = Member(clip, "source_range");
+    if (range == nullptr && reference != nullptr) {
+        range = Member(*reference, "available_range");
+        rangePath = OtioMemberPath(referencePath, "available_range");
+    }
+    if (range == nullptr) {
+        throw OtioFault(path, "a clip needs its source_range (or its media an available_range)");
+    }
+    const OtioRange times = ReadRange(*range, rangePath);
+    OtioItem item;
+    item.path = path;
+    item.out = clock.Frames(times.duration, OtioMemberPath(rangePath, "duration"));
+    const OtioJson* enabled = Member(clip, "enabled");
+    if (enabled != nullptr && enabled->is_boolean() && !enabled->get<bool>()) {
+        return item;  // a disabled clip shows nothing
+    }
+    const std::string reel = Reel(clip, reference, referencePath);
+    if (IsBlack(reel)) {
+        return item;
+    }
+    if (reel.empty()) {
+        warnings.push_back(path + ": the clip names no reel: the export makes up a name for it");
+    }
+    item.source = Source{reel, clock.Frames(times.start, OtioMemberPath(rangePath, "start_time")),
+                         Speed(clip, path, warnings)};
+    return item;
+}
+
+}  // namespace cli::importing

@@ -1,0 +1,26 @@
+// ex-sony program
+// A clip of an OpenTimelineIO timeline: its reel, its source range and its speed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/otio_tracks.h"
+
+namespace cli::importing {
+
+/// The source range a clip shows: its own source_range, else its media's available_range;
+/// none when it has neither.
+const OtioJson* ClipRange(const OtioJson& clip);
+
+/// Reads a Clip.1 or Clip.2 as an item from 0 to its length:
+/// - the reel is metadata.cmx_3600.reel when given, otherwise the active media reference's
+///   name, or the base name of its target_url without the extension (reel "BL" is black);
+/// - the source in is the start of its source range in frames;
+/// - LinearTimeWarp effects give the speed (time_scalar x 100), FreezeFrame speed 0; other
+///   effects and metadata are ignored;
+/// - a disabled clip is a gap.
+OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameClock& clock,
+                  std::vector<std::string>& warnings);
+
+}  // namespace cli::importing

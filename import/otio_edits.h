@@ -1,0 +1,27 @@
+// ex-sony program
+// The edits of an OpenTimelineIO track: its clips in record time, with its transitions
+// turned into dissolves and wipes out of the clip before them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/otio_tracks.h"
+#include "import/programme_edits.h"
+
+namespace cli::importing {
+
+/// The edits of a picture (`picture`) or sound (`audio` channels) track. A transition spans
+/// in_offset before its cut to out_offset after it: the outgoing clip's edit ends at the
+/// transition's start and runs on through it, the incoming clip's edit starts there, that
+/// many frames early in its source, with the transition leading into it. A transition out
+/// of a gap (or the track's start) comes out of black, one into a gap (or past the track's
+/// end) goes into a black edit. Offsets that do not fit the items beside them are cut.
+std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio,
+                               std::vector<std::string>& warnings);
+
+/// The clips of a further picture track, to lie fully opaque over the picture; its
+/// transitions are cuts there.
+std::vector<Overlay> OverlaysOfTrack(const OtioTrack& track, std::vector<std::string>& warnings);
+
+}  // namespace cli::importing

@@ -1,0 +1,212 @@
+// ex-sony program
+// Importing an OpenTimelineIO timeline (JSON, "OTIO_SCHEMA": "Timeline.1") as a timeline
+// document.
+#include "import/otio_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "import/import_error.h"
+#include "import/otio_edits.h"
+#include "import/timeline_builder.h"
+#include "document/bounded_json.h"
+#include "host/host.h"
+
+namespace cli {
+
+namespace {
+
+using importing::FrameClock;
+using importing::OtioFault;
+using importing::OtioJson;
+using importing::OtioTrack;
+
+// Audio tracks become A1, A2, A3 and A4 in track order.
+constexpr size_t kAudioTracks = 4;
+
+int8_t RateCode(int rate) {
+    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
+}
+
+bool IsSchema(const OtioJson& value, const char* name) {
+    const std::optional<importing::OtioSchema> schema = importing::SchemaOf(value);
+    return schema && schema->name == name;
+}
+
+void NeedVersion1(const OtioJson& value, const char* name, const std::string& path) {
+    const importing::OtioSchema schema = importing::NeedSchema(value, path);
+    if (schema.name != name || schema.version != 1) {
+        throw OtioFault(path, std::string("expected a ") + name + ".1, found " + schema.text());
+    }
+}
+
+/// The tracks under the timeline's stack; a stack inside it is refused.
+const OtioJson::array_t& StackChildren(const OtioJson& stack, const std::string& path) {
+    NeedVersion1(stack, "Stack", path);
+    static const OtioJson::array_t kNone;
+    const OtioJson* children = importing::Member(stack, "children");
+    if (children == nullptr) {
+        return kNone;
+    }
+    if (!children->is_array()) {
+        throw OtioFault(importing::OtioMemberPath(path, "children"), "expected an array");
+    }
+    return children->get_ref<const OtioJson::array_t&>();
+}
+
+/// The timeline's rate: the option, else the first video track's first clip's rate.
+int TimelineRate(const OtioJson::array_t& tracks, const std::string& stackPath,
+                 const OtioOptions& options) {
+    if (options.rate) {
+        return *options.rate;
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (!IsSchema(tracks[i], "Track") ||
+            importing::TextMember(tracks[i], "kind", "") != "Video") {
+            continue;
+        }
+        const std::string path =
+            importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
+        const std::optional<double> rate = importing::FirstClipRate(tracks[i]);
+        if (!rate) {
+            throw OtioFault(path,
+                            "the first video track has no clip whose rate the timeline "
+                            "could take: give --rate 24, 25 or 30");
+        }
+        const double nominal = importing::NominalRate(*rate);
+        if (nominal != 24 && nominal != 25 && nominal != 30) {
+            throw OtioFault(path, "the first video track's first clip runs at " +
+                                      std::to_string(*rate) +
+                                      " frames per second, which is not 24, 25 or 30 (23.976 "
+                                      "and 29.97 count as 24 and 30): give --rate 24, 25 or 30");
+        }
+        return int(nominal);
+    }
+    throw OtioFault(stackPath,
+                    "the timeline has no video track whose rate it could take: give "
+                    "--rate 24, 25 or 30");
+}
+
+/// Keeps the parts of the tracks that the track's and the stack's source ranges show.
+void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& stackRange,
+                   const std::string& stackPath, const FrameClock& clock,
+                   std::vector<std::string>& warnings) {
+    const auto keep = [&](const importing::OtioRange& range, const std::string& path) {
+        const std::string rangePath = importing::OtioMemberPath(path, "source_range");
+        importing::KeepTrackTime(
+            track, clock.Frames(range.start, importing::OtioMemberPath(rangePath, "start_time")),
+            clock.Frames(range.duration, importing::OtioMemberPath(rangePath, "duration")),
+            rangePath, warnings);
+    };
+    if (track.sourceRange) {
+        keep(*track.sourceRange, track.path);
+    }
+    if (stackRange) {
+        keep(*stackRange, stackPath);
+    }
+}
+
+ImportResult Import(const OtioJson& root, const std::string& documentName,
+                    const OtioOptions& options) {
+    if (!IsSchema(root, "Timeline")) {
+        throw OtioFault("", "not an OpenTimelineIO timeline (no \"OTIO_SCHEMA\": \"Timeline.1\")");
+    }
+    NeedVersion1(root, "Timeline", "");
+    ImportResult result;
+    std::vector<std::string>& warnings = result.warnings;
+    const std::string stackPath = "tracks";
+    const OtioJson& stack = importing::NeedMember(root, "tracks", "");
+    const OtioJson::array_t& children = StackChildren(stack, stackPath);
+    std::optional<importing::OtioRange> stackRange;
+    if (const OtioJson* range = importing::Member(stack, "source_range")) {
+        stackRange =
+            importing::ReadRange(*range, importing::OtioMemberPath(stackPath, "source_range"));
+    }
+    const FrameClock clock(TimelineRate(children, stackPath, options));
+
+    std::vector<OtioTrack> video;
+    std::vector<OtioTrack> audio;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::string path =
+            importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
+        const importing::OtioSchema schema = importing::NeedSchema(children[i], path);
+        if (schema.name == "Stack") {
+            throw OtioFault(path,
+                            "a stack inside the timeline's stack: flatten the timeline "
+                            "first (one level of tracks under the timeline's stack)");
+        }
+        NeedVersion1(children[i], "Track", path);
+        OtioTrack track = importing::ReadTrack(children[i], path, clock, warnings);
+        if (!track.enabled) {
+            warnings.push_back(path + ": the track is disabled and left out");
+            continue;
+        }
+        KeepShownTime(track, stackRange, stackPath, clock, warnings);
+        if (track.kind == "Video") {
+            video.push_back(std::move(track));
+        } else if (track.kind == "Audio") {
+            audio.push_back(std::move(track));
+        } else {
+            warnings.push_back(path + ": a track of kind \"" + track.kind + "\" is left out");
+        }
+    }
+
+    importing::Programme programme;
+    const std::string name = importing::TextMember(root, "name", "");
+    programme.name = name.empty() ? std::filesystem::path(documentName).stem().string() : name;
+    programme.frameRate = int16_t(clock.rate());
+    if (!video.empty()) {
+        programme.edits = importing::EditsOfTrack(video.front(), true, 0, warnings);
+    }
+    for (size_t a = 0; a < audio.size(); ++a) {
+        if (a >= kAudioTracks) {
+            warnings.push_back(audio[a].path +
+                               ": only four audio tracks (A1 to A4) are kept; "
+                               "this one is left out");
+            continue;
+        }
+        for (importing::Edit& edit :
+             importing::EditsOfTrack(audio[a], false, uint16_t(1u << a), warnings)) {
+            programme.edits.push_back(std::move(edit));
+        }
+    }
+    std::stable_sort(
+        programme.edits.begin(), programme.edits.end(),
+        [](const importing::Edit& a, const importing::Edit& b) { return a.recordIn < b.recordIn; });
+    for (size_t v = 1; v < video.size(); ++v) {
+        programme.layers.push_back(importing::OverlaysOfTrack(video[v], warnings));
+    }
+    if (const OtioJson* start = importing::Member(root, "global_start_time")) {
+        const int32_t frames =
+            clock.Frames(importing::ReadTime(*start, "global_start_time"), "global_start_time");
+        result.proposedStart = host::FormatTimecode(frames, false, RateCode(clock.rate()));
+    }
+    result.document = importing::BuildTimelineDocument(programme, documentName, warnings);
+    return result;
+}
+
+}  // namespace
+
+ImportResult ImportOtio(const std::string& text, const std::string& documentName,
+                        const OtioOptions& options) {
+    if (options.rate && *options.rate != 24 && *options.rate != 25 && *options.rate != 30) {
+        throw ImportError(documentName, "",
+                          "a timeline is imported at 24, 25 or 30 frames per second, not " +
+                              std::to_string(*options.rate));
+    }
+    OtioJson root;
+    try {
+        root = host::documents::ReadJson(text);
+    } catch (const host::documents::DocumentFault& fault) {
+        throw ImportError(documentName, fault.place, fault.message);
+    }
+    try {
+        return Import(root, documentName, options);
+    } catch (const OtioFault& fault) {
+        throw ImportError(documentName, fault.path().empty() ? "(the timeline)" : fault.path(),
+                          fault.what());
+    }
+}
+
+}  // namespace cli

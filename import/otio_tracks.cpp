@@ -1,0 +1,190 @@
+// ex-sony program
+// The tracks of an OpenTimelineIO timeline: clips, gaps and transitions laid end to end in
+// track time, as frame counts at the timeline's rate.
+#include "import/otio_tracks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "import/otio_clips.h"
+
+namespace cli::importing {
+
+namespace {
+
+const char* const kFlatten =
+    ": the timeline has a stack or track inside a track; flatten the timeline first (one "
+    "level of tracks under the timeline's stack)";
+
+/// The wipe number a transition's metadata names: metadata.cmx_3600.transition "W012" or
+/// metadata.cmx_3600.wipe_number 12.
+std::optional<int> WipeNumber(const OtioJson& transition) {
+    const OtioJson* metadata = Member(transition, "metadata");
+    const OtioJson* cmx = metadata == nullptr ? nullptr : Member(*metadata, "cmx_3600");
+    if (cmx == nullptr) {
+        return std::nullopt;
+    }
+    if (const OtioJson* number = Member(*cmx, "wipe_number");
+        number != nullptr && number->is_number_integer()) {
+        return int(std::clamp<int64_t>(number->get<int64_t>(), -1, 1000));
+    }
+    if (const OtioJson* code = Member(*cmx, "transition"); code != nullptr && code->is_string()) {
+        const std::string text = code->get<std::string>();
+        if (text.size() >= 2 && text.size() <= 5 && (text[0] == 'W' || text[0] == 'w') &&
+            text.find_first_not_of("0123456789", 1) == std::string::npos) {
+            return std::stoi(text.substr(1));
+        }
+    }
+    return std::nullopt;
+}
+
+OtioTransition ReadTransition(const OtioJson& value, const std::string& path,
+                              const FrameClock& clock) {
+    OtioTransition transition;
+    transition.path = path;
+    const std::string inPath = OtioMemberPath(path, "in_offset");
+    const std::string outPath = OtioMemberPath(path, "out_offset");
+    transition.inOffset =
+        clock.Frames(ReadTime(NeedMember(value, "in_offset", path), inPath), inPath);
+    transition.outOffset =
+        clock.Frames(ReadTime(NeedMember(value, "out_offset", path), outPath), outPath);
+    if (transition.inOffset < 0 || transition.outOffset < 0) {
+        throw OtioFault(transition.inOffset < 0 ? inPath : outPath, "an offset is not negative");
+    }
+    const std::string type = TextMember(value, "transition_type", path);
+    const std::optional<int> wipe = type == "SMPTE_Dissolve" ? std::nullopt : WipeNumber(value);
+    if (wipe) {
+        transition.kind = TransitionKind::Wipe;
+        transition.wipeNumber = *wipe;
+    }
+    return transition;
+}
+
+OtioItem ReadGap(const OtioJson& gap, const std::string& path, const FrameClock& clock) {
+    OtioItem item;
+    item.path = path;
+    const std::string rangePath = OtioMemberPath(path, "source_range");
+    const OtioRange range = ReadRange(NeedMember(gap, "source_range", path), rangePath);
+    item.out = clock.Frames(range.duration, OtioMemberPath(rangePath, "duration"));
+    return item;
+}
+
+}  // namespace
+
+std::optional<double> FirstClipRate(const OtioJson& track) {
+    const OtioJson* children = Member(track, "children");
+    if (children == nullptr || !children->is_array()) {
+        return std::nullopt;
+    }
+    for (const OtioJson& child : *children) {
+        const std::optional<OtioSchema> schema = SchemaOf(child);
+        if (!schema || schema->name != "Clip") {
+            continue;
+        }
+        const OtioJson* range = ClipRange(child);
+        const OtioJson* duration = range == nullptr ? nullptr : Member(*range, "duration");
+        const OtioJson* rate = duration == nullptr ? nullptr : Member(*duration, "rate");
+        if (rate != nullptr && rate->is_number()) {
+            return rate->get<double>();
+        }
+    }
+    return std::nullopt;
+}
+
+OtioTrack ReadTrack(const OtioJson& value, const std::string& path, const FrameClock& clock,
+                    std::vector<std::string>& warnings) {
+    OtioTrack track;
+    track.path = path;
+    track.kind = TextMember(value, "kind", path);
+    const OtioJson* enabled = Member(value, "enabled");
+    track.enabled = enabled == nullptr || !enabled->is_boolean() || enabled->get<bool>();
+    if (const OtioJson* range = Member(value, "source_range")) {
+        track.sourceRange = ReadRange(*range, OtioMemberPath(path, "source_range"));
+    }
+    const OtioJson* children = Member(value, "children");
+    if (children == nullptr) {
+        return track;
+    }
+    const std::string childrenPath = OtioMemberPath(path, "children");
+    if (!children->is_array()) {
+        throw OtioFault(childrenPath, "expected an array");
+    }
+    std::optional<OtioTransition> pending;
+    int32_t position = 0;
+    for (size_t i = 0; i < children->size(); ++i) {
+        const std::string childPath = OtioElementPath(childrenPath, i);
+        const OtioJson& child = (*children)[i];
+        const OtioSchema schema = NeedSchema(child, childPath);
+        if (schema.name == "Transition" && schema.version == 1) {
+            if (pending) {
+                throw OtioFault(childPath, "a transition follows a transition (" + pending->path +
+                                               ") with no clip or gap between them");
+            }
+            pending = ReadTransition(child, childPath, clock);
+            continue;
+        }
+        OtioItem item;
+        if (schema.name == "Clip" && (schema.version == 1 || schema.version == 2)) {
+            item = ReadClip(child, childPath, clock, warnings);
+        } else if (schema.name == "Gap" && schema.version == 1) {
+            item = ReadGap(child, childPath, clock);
+        } else if (schema.name == "Stack" || schema.name == "Track") {
+            throw OtioFault(childPath, "a " + schema.text() + " inside a track" + kFlatten);
+        } else {
+            throw OtioFault(childPath,
+                            "a track holds clips, gaps and transitions, not " + schema.text());
+        }
+        const int32_t length = item.out;
+        if (int64_t(position) + length > std::numeric_limits<int32_t>::max()) {
+            throw OtioFault(childPath, "the track is longer than 32 bits count");
+        }
+        item.in = position;
+        item.out = position + length;
+        position = item.out;
+        item.transitionIn = std::move(pending);
+        pending.reset();
+        track.items.push_back(std::move(item));
+    }
+    track.trailing = std::move(pending);
+    return track;
+}
+
+void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std::string& path,
+                   std::vector<std::string>& warnings) {
+    const int64_t end = int64_t(start) + duration;
+    std::vector<OtioItem> kept;
+    bool cutAtEnd = false;
+    for (OtioItem& item : track.items) {
+        const int64_t in = std::max<int64_t>(item.in, start);
+        const int64_t out = std::min<int64_t>(item.out, end);
+        if (in >= out) {
+            cutAtEnd = cutAtEnd || item.in >= end;
+            continue;
+        }
+        if (item.transitionIn && (in > item.in || in == start)) {
+            warnings.push_back(item.transitionIn->path +
+                               ": the transition lies at the edge of the part of the track the "
+                               "timeline shows (" +
+                               path + ") and is left out");
+            item.transitionIn.reset();
+        }
+        if (item.source && in > item.in) {
+            const int32_t skipped = int32_t(in - item.in);
+            const int32_t speed = item.source->speed.value_or(0);
+            item.source->in += speed == 0 ? skipped : int32_t(int64_t(skipped) * speed / 100);
+        }
+        cutAtEnd = cutAtEnd || out < item.out;
+        item.in = int32_t(in - start);
+        item.out = int32_t(out - start);
+        kept.push_back(std::move(item));
+    }
+    if (track.trailing && cutAtEnd) {
+        warnings.push_back(track.trailing->path +
+                           ": the transition lies past the part of the "
+                           "track the timeline shows and is left out");
+        track.trailing.reset();
+    }
+    track.items = std::move(kept);
+}
+
+}  // namespace cli::importing

@@ -1,0 +1,56 @@
+// ex-sony program
+// The tracks of an OpenTimelineIO timeline: clips, gaps and transitions laid end to end in
+// track time, as frame counts at the timeline's rate.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/otio_values.h"
+#include "import/programme_edits.h"
+
+namespace cli::importing {
+
+/// A Transition.1 at the cut between two items (or before the first, or after the last).
+struct OtioTransition {
+    std::string path;
+    int32_t inOffset = 0;   // frames before the cut
+    int32_t outOffset = 0;  // frames after it
+    TransitionKind kind = TransitionKind::Dissolve;
+    int wipeNumber = 0;
+};
+
+/// A clip or gap of a track, over [in, out) of track time.
+struct OtioItem {
+    std::string path;
+    std::optional<Source> source;  // absent: a gap (or a clip that shows black)
+    int32_t in = 0;
+    int32_t out = 0;
+    std::optional<OtioTransition> transitionIn;  // the transition at this item's start
+};
+
+struct OtioTrack {
+    std::string path;
+    std::string kind;  // "Video", "Audio" or what the timeline says
+    bool enabled = true;
+    std::vector<OtioItem> items;
+    std::optional<OtioTransition> trailing;  // a transition after the last item
+    std::optional<OtioRange> sourceRange;    // the part of the track the timeline shows
+};
+
+/// The rate of a track's first clip: its source range's (or its media's available range's)
+/// duration rate; none when the track has no clip with one.
+std::optional<double> FirstClipRate(const OtioJson& track);
+
+/// Reads a Track.1. A stack or track inside it, or an item of another schema, is a fault
+/// naming its path.
+OtioTrack ReadTrack(const OtioJson& track, const std::string& path, const FrameClock& clock,
+                    std::vector<std::string>& warnings);
+
+/// Keeps the part [start, start + duration) of the track's time and moves it to start at 0:
+/// items are cut to it, and transitions at a cut edge are left out.
+void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std::string& path,
+                   std::vector<std::string>& warnings);
+
+}  // namespace cli::importing

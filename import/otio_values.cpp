@@ -1,0 +1,147 @@
+// ex-sony program
+// Reading the values of an OpenTimelineIO timeline: schemas, members, rational times and
+// time ranges, each fault naming its path in the document.
+#include "import/otio_values.h"
+
+#include <cmath>
+#include <limits>
+
+#include "document/fields.h"
+
+namespace cli::importing {
+
+namespace {
+
+// A time's rate within this of 23.976 or 29.97 counts as that rate.
+constexpr double kRateTolerance = 0.01;
+
+}  // namespace
+
+std::string OtioMemberPath(const std::string& path, const std::string& name) {
+    return host::documents::MemberPlace(path, name);
+}
+
+std::string OtioElementPath(const std::string& path, size_t index) {
+    return host::documents::ElementPlace(path, index);
+}
+
+std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto found = value.find("OTIO_SCHEMA");
+    if (found == value.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    const std::string text = found->get<std::string>();
+    const size_t dot = text.rfind('.');
+    OtioSchema schema{text, 0};
+    if (dot != std::string::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
+        text.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
+        schema.name = text.substr(0, dot);
+        schema.version = std::stoi(text.substr(dot + 1));
+    }
+    return schema;
+}
+
+OtioSchema NeedSchema(const OtioJson& value, const std::string& path) {
+    std::optional<OtioSchema> schema = SchemaOf(value);
+    if (!schema) {
+        throw OtioFault(path, value.is_object() ? "an object without its OTIO_SCHEMA"
+                                                : "expected an object with its OTIO_SCHEMA");
+    }
+    return *schema;
+}
+
+const OtioJson* Member(const OtioJson& object, const char* name) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    const auto found = object.find(name);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path) {
+    const OtioJson* member = Member(object, name);
+    if (member == nullptr) {
+        throw OtioFault(OtioMemberPath(path, name), "missing");
+    }
+    return *member;
+}
+
+std::string TextMember(const OtioJson& object, const char* name, const std::string& path) {
+    const OtioJson* member = Member(object, name);
+    if (member == nullptr) {
+        return "";
+    }
+    if (!member->is_string()) {
+        throw OtioFault(OtioMemberPath(path, name), "expected a text");
+    }
+    return member->get<std::string>();
+}
+
+double NumberMember(const OtioJson& object, const char* name, const std::string& path,
+                    double fallback) {
+    const OtioJson* member = Member(object, name);
+    if (member == nullptr) {
+        return fallback;
+    }
+    if (!member->is_number()) {
+        throw OtioFault(OtioMemberPath(path, name), "expected a number");
+    }
+    const double number = member->get<double>();
+    if (!std::isfinite(number)) {
+        throw OtioFault(OtioMemberPath(path, name), "expected a finite number");
+    }
+    return number;
+}
+
+OtioTime ReadTime(const OtioJson& value, const std::string& path) {
+    const OtioSchema schema = NeedSchema(value, path);
+    if (schema.name != "RationalTime" || schema.version != 1) {
+        throw OtioFault(path, "expected a RationalTime.1, found " + schema.text());
+    }
+    OtioTime time;
+    time.value = NumberMember(value, "value", path, 0);
+    time.rate = NumberMember(value, "rate", path, 0);
+    if (!(time.rate > 0)) {
+        throw OtioFault(OtioMemberPath(path, "rate"), "expected a rate above 0");
+    }
+    return time;
+}
+
+OtioRange ReadRange(const OtioJson& value, const std::string& path) {
+    const OtioSchema schema = NeedSchema(value, path);
+    if (schema.name != "TimeRange" || schema.version != 1) {
+        throw OtioFault(path, "expected a TimeRange.1, found " + schema.text());
+    }
+    OtioRange range;
+    range.start =
+        ReadTime(NeedMember(value, "start_time", path), OtioMemberPath(path, "start_time"));
+    range.duration =
+        ReadTime(NeedMember(value, "duration", path), OtioMemberPath(path, "duration"));
+    if (range.duration.value < 0) {
+        throw OtioFault(OtioMemberPath(path, "duration"), "a duration is not negative");
+    }
+    return range;
+}
+
+double NominalRate(double rate) {
+    for (double nominal : {24.0, 30.0}) {
+        if (std::abs(rate - nominal * 1000.0 / 1001.0) < kRateTolerance) {
+            return nominal;
+        }
+    }
+    return rate;
+}
+
+int32_t FrameClock::Frames(const OtioTime& time, const std::string& path) const {
+    const double frames = std::round(time.value * rate_ / NominalRate(time.rate));
+    if (!(std::abs(frames) <= double(std::numeric_limits<int32_t>::max()))) {
+        throw OtioFault(path, "a time of " + std::to_string(time.value) + " frames at " +
+                                  std::to_string(time.rate) + " is more than 32 bits count");
+    }
+    return int32_t(frames);
+}
+
+}  // namespace cli::importing
