@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "import/import_file.h"
+#include "cli/import_command.h"
 
 namespace CLI {
 class App;

@@ -8,7 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/export_options.h"
-#include "import/import_file.h"
+#include "cli/import_command.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
 

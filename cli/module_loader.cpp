@@ -31,9 +31,18 @@ std::string ModulePath() {
         return setting;
     }
     std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path("EX-SONY.so") : program.parent_path() / "EX-SONY.so")
-        .string();
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return "EX-SONY.so";
+    }
+    // Installed, the program is in PREFIX/bin and the module in PREFIX/lib/ex-sony; in the
+    // build tree the two lie side by side.
+    const std::filesystem::path folder = program.parent_path();
+    const std::filesystem::path installed = folder / ".." / EXSONY_PRIVATE_LIBDIR / "EX-SONY.so";
+    if (std::filesystem::exists(installed, error)) {
+        return installed.lexically_normal().string();
+    }
+    return (folder / "EX-SONY.so").string();
 }
 
 LoadedModule::LoadedModule(const std::string& path) {

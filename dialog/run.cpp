@@ -1,10 +1,11 @@
-// ex-sony host
+// ex-sony host dialogs
 // HostRunDialog: finds the module's dialog template and hands it to the dialog runner.
 #include <utility>
 
 #include "dialog/script.h"
 #include "dialog/window.h"
 #include "host/host.h"
+#include "host/services_internal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony host dialogs
 // The scripted dialog runner: a list of user actions on the controls, then OK.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony host dialogs
 // The dialog services the module calls: its data, its controls, ending it, its owner.
 #include <algorithm>
 #include <cstring>

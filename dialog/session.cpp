@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony host dialogs
 // A running dialog driven as a user drives it: typing, clicking, choosing, closing.
 #include "dialog/session.h"
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony host dialogs
 // The control model of a running dialog: windows built from a module's dialog template.
 #include "dialog/window.h"
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony host dialogs
 // The control model of a running dialog: windows built from a module's dialog template.
 #pragma once
 
@@ -64,8 +64,6 @@ DialogWindow* ActiveDialog();
 HostWindow MainWindow();
 /// Forgets every live dialog.
 void ForgetDialogWindows();
-/// Forgets the dialog runner and every live dialog; host::Reset() calls it.
-void ResetDialogs();
 
 }  // namespace internal
 }  // namespace host

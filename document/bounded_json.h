@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // The JSON text of a timeline document read into values, within bounds a hostile document
 // cannot push past.
 #pragma once

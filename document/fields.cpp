@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // Typed reads of document fields; every fault names the place it was found.
 
 #include "document/fields.h"

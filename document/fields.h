@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // Reading the fields of a timeline document: typed values, ranges and the place of each.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // The friendly form of a timeline document: files, clips and tracks, turned into the bins
 // and chunks the module reads.
 

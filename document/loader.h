@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // Timeline documents (JSON, friendly and raw form) loaded into the chunk tree.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // Payload bytes of pending chunks: little-endian integers.
 
 #include "document/pending_tree.h"

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // The tree a document describes, built whole before any of it enters the chunk tree, so a
 // document that does not load leaves the chunk tree as it was.
 #pragma once

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony document loader
 // The raw form of a timeline document: the chunk tree given node by node, for trees the
 // friendly form cannot say.
 

@@ -2,7 +2,6 @@
 // The host context as a whole: resetting every service group and the request's frame rate.
 
 #include "host/chunk_tree.h"
-#include "dialog/window.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 

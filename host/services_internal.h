@@ -22,6 +22,9 @@ void ResetPreferences();
 void ResetNotices();
 void ResetWipeCodes();
 void ResetPlatform();
+/// Forgets the dialog runner and every live dialog (the dialog services of dialog/, which
+/// share this library).
+void ResetDialogs();
 
 /// The frame rate of the current request, as SetFrameRate gave it.
 int16_t FrameRate();

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Clips that play at a speed of their own: the source in that shows a given source frame.
 #include "import/clip_speed.h"
 

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The edits of a CMX 3600 event: its event lines under one event number read together.
 #include "import/cmx_events.h"
 

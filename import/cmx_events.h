@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The edits of a CMX 3600 event: its event lines under one event number read together,
 // as a cut, a dissolve or wipe (one line, or the two-line form with its from-line), or a
 // key (background and foreground lines).

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The lines of a CMX 3600 list, each read on its own: event lines, speed (M2) lines, extra
 // audio (AUD) lines and frame code mode (FCM) lines.
 #include "import/cmx_lines.h"

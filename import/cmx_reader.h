@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Importing a CMX 3600 edit decision list as a timeline document.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Texts of an imported list or timeline made fit for a timeline document and a Sony list.
 #include "import/document_text.h"
 

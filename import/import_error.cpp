@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The error of a list or timeline that cannot be imported: the file and the place in it.
 #include "import/import_error.h"
 

@@ -1,16 +1,12 @@
-// ex-sony program
-// `ex-sony import`: a CMX 3600 list or an OpenTimelineIO timeline written out as a timeline
-// document, and the same import for any command that takes a timeline file.
+// ex-sony importers
+// A CMX 3600 list or an OpenTimelineIO timeline read from a file into a timeline document.
 #include "import/import_file.h"
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "cli/exit_status.h"
 
 namespace cli {
 
@@ -40,30 +36,7 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-void Report(const ImportResult& result, const std::string& file, bool withStart,
-            std::ostream& err) {
-    for (const std::string& warning : result.warnings) {
-        err << "ex-sony: " << file << ": " << warning << "\n";
-    }
-    if (withStart && result.proposedStart) {
-        err << "ex-sony: " << file << ": the programme starts at " << *result.proposedStart
-            << " (export the document with --start " << *result.proposedStart << ")\n";
-    }
-}
-
 }  // namespace
-
-void AddImportReadOptions(CLI::App& command, ImportOptions& options) {
-    command
-        .add_option_function<int>(
-            "--rate", [&options](int rate) { options.rate = rate; },
-            "the frame rate of a CMX list (default 30) or OpenTimelineIO timeline (default: "
-            "its first clip's)")
-        ->check(CLI::IsMember({24, 25, 30}))
-        ->type_name("24|25|30");
-    command.add_flag("--lenient", options.lenient,
-                     "a CMX edit that overlaps earlier ones is kept, and they give way");
-}
 
 ImportResult ImportText(const std::string& text, ImportKind kind, const std::string& documentName,
                         const ImportOptions& options) {
@@ -80,48 +53,6 @@ std::optional<ImportResult> ImportFile(const std::string& path, const ImportOpti
         return std::nullopt;
     }
     return ImportText(text, kind, path, options);
-}
-
-void AddImportOptions(CLI::App& command, ImportCommandOptions& options) {
-    command.add_option("FILE", options.file, "the CMX 3600 list or OpenTimelineIO timeline")
-        ->required()
-        ->type_name("FILE");
-    AddImportReadOptions(command, options.read);
-    command
-        .add_option_function<std::string>(
-            "-o,--output", [&options](const std::string& path) { options.output = path; },
-            "where to write the timeline document (default: standard output)")
-        ->type_name("TIMELINE.json");
-}
-
-int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
-    std::optional<ImportResult> result;
-    try {
-        result = ImportFile(options.file, options.read);
-    } catch (const ImportError& error) {
-        err << "ex-sony: " << error.what() << "\n";
-        return kExitUsage;
-    }
-    if (!result) {
-        err << "ex-sony: " << options.file
-            << ": neither a CMX 3600 list nor an OpenTimelineIO timeline\n";
-        return kExitUsage;
-    }
-    Report(*result, options.file, true, err);
-    const std::string text = result->document.dump(2) + "\n";
-    if (!options.output) {
-        out << text;
-        return kExitWritten;
-    }
-    std::ofstream file(*options.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "ex-sony: \"" << *options.output
-            << "\" could not be written: " << std::strerror(errno) << "\n";
-        return kExitRefused;
-    }
-    return kExitWritten;
 }
 
 }  // namespace cli

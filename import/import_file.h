@@ -1,10 +1,9 @@
-// ex-sony program
-// `ex-sony import`: a CMX 3600 list or an OpenTimelineIO timeline written out as a timeline
-// document, and the same import for any command that takes a timeline file.
+// ex-sony importers
+// A CMX 3600 list or an OpenTimelineIO timeline read from a file into a timeline document,
+// for any command that takes a timeline file.
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "import/cmx_reader.h"
@@ -12,10 +11,6 @@
 #include "import/import_result.h"
 #include "import/otio_reader.h"
 #include "import/input_kind.h"
-
-namespace CLI {
-class App;
-}
 
 namespace cli {
 
@@ -25,9 +20,6 @@ struct ImportOptions {
     bool lenient = false;
 };
 
-/// Declares --rate and --lenient on a command that reads lists and timelines.
-void AddImportReadOptions(CLI::App& command, ImportOptions& options);
-
 /// Imports the file when its content is a CMX list or an OpenTimelineIO timeline; nothing
 /// for any other file (a timeline document). Throws ImportError for a file that cannot be
 /// read or imported.
@@ -36,21 +28,5 @@ std::optional<ImportResult> ImportFile(const std::string& path, const ImportOpti
 /// Imports text of a known kind (`kind` is not None); errors name `documentName`.
 ImportResult ImportText(const std::string& text, ImportKind kind, const std::string& documentName,
                         const ImportOptions& options);
-
-/// What `ex-sony import` was asked for.
-struct ImportCommandOptions {
-    std::string file;
-    ImportOptions read;
-    std::optional<std::string> output;  // -o; absent: standard output
-};
-
-/// Declares FILE, --rate, --lenient and -o on the `import` command.
-void AddImportOptions(CLI::App& command, ImportCommandOptions& options);
-
-/// Writes the timeline document of the file to `out` (or to -o), the warnings and the
-/// proposed start time code to `err`. Returns 0 when written, 1 when the output file cannot
-/// be written, 2 for a file that is neither kind or cannot be imported (the message names
-/// the file and the line or path).
-int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // What importing a CMX list or an OpenTimelineIO timeline gives.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Telling a CMX 3600 list and an OpenTimelineIO timeline from a timeline document by
 // their content, whatever the file is called.
 #include "import/input_kind.h"

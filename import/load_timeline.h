@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The timeline a command is given: a timeline document as it is, or a CMX 3600 list or an
 // OpenTimelineIO timeline imported on the way.
 #pragma once

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // A clip of an OpenTimelineIO timeline: its reel, its source range and its speed.
 #include "import/otio_clips.h"
 

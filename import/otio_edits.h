@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The edits of an OpenTimelineIO track: its clips in record time, with its transitions
 // turned into dissolves and wipes out of the clip before them.
 #pragma once

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Importing an OpenTimelineIO timeline (JSON, "OTIO_SCHEMA": "Timeline.1") as a timeline
 // document.
 #pragma once

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // The tracks of an OpenTimelineIO timeline: clips, gaps and transitions laid end to end in
 // track time, as frame counts at the timeline's rate.
 #include "import/otio_tracks.h"

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Reading the values of an OpenTimelineIO timeline: schemas, members, rational times and
 // time ranges, each fault naming its path in the document.
 #pragma once

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // A programme as the readers of CMX lists and OpenTimelineIO timelines find it: edits in
 // record order, each with its source, its transition and its key, before they are laid out
 // on the tracks of a timeline document.

@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Edits of a list checked for record times that run backwards or overlap on a track, and
 // put in record order.
 #pragma once

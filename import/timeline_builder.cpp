@@ -1,4 +1,4 @@
-// ex-sony program
+// ex-sony importers
 // Lays a programme out on the tracks of a timeline document, as an A/B-roll editor would.
 #include "import/timeline_builder.h"
 

@@ -7,6 +7,10 @@
 #include "shell/host_services.h"
 #include "shell/module_resources.h"
 
+/// The module's entry points stay visible outside the shared library; everything else in it
+/// is hidden.
+#define EXSONY_ENTRY_POINT __attribute__((visibility("default")))
+
 extern "C" {
 
 /// What the host hands to XEXPORT (through a pointer to a pointer).
@@ -17,13 +21,13 @@ struct ExportRequest {
 };
 
 /// One export per call with selector 0; 0 done, 1 cancelled or a file failed.
-int16_t XEXPORT(int16_t selector, ExportRequest** request);
+EXSONY_ENTRY_POINT int16_t XEXPORT(int16_t selector, ExportRequest** request);
 /// The library's exit procedure: does nothing, returns 1.
-int16_t WEP(int16_t parameter);
+EXSONY_ENTRY_POINT int16_t WEP(int16_t parameter);
 /// Library start-up: keeps the instance handle the host assigned; returns 1.
-int16_t LibMain(int16_t instance, int16_t dataSegment, int16_t heapSize, const char* commandLine);
+EXSONY_ENTRY_POINT int16_t LibMain(int16_t instance, int16_t dataSegment, int16_t heapSize, const char* commandLine);
 /// The module's resources.
-extern const ModuleResourceTable XRESOURCES;
+EXSONY_ENTRY_POINT extern const ModuleResourceTable XRESOURCES;
 
 typedef int16_t (*XExportProc)(int16_t, ExportRequest**);
 typedef int16_t (*LibMainProc)(int16_t, int16_t, int16_t, const char*);

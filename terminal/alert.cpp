@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // An alert on the terminal: its text over OK and Cancel.
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // A picture of the terminal as character cells, drawn before it is shown.
 #include "terminal/canvas.h"
 

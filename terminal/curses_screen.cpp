@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // The real terminal through curses, put back as it was however the program ends.
 #define NCURSES_WIDECHAR 1
 #include "terminal/curses_screen.h"

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // A running dialog drawn on character cells: its frame and caption, its controls in their
 // places, the focus, and a line of keys under it.
 #include "terminal/draw.h"

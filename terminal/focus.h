@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // Which control of a terminal dialog has the keyboard, and where the keyboard goes next.
 #pragma once
 

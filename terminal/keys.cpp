@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // A key pressed in a terminal dialog, turned into what a person does to its controls.
 #include "terminal/keys.h"
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // A dialog template's controls placed on character cells.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // Editing one line of text with the keyboard, as an edit control does.
 #pragma once
 

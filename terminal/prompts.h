@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // The host's other windows on the terminal: an alert, the save dialog, the wipe code table.
 #pragma once
 

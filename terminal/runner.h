@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // The dialog runner of the terminal: a person fills the dialog in with the keyboard.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // The save dialog on the terminal: a prompt over the proposed path, which the person edits.
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // What the terminal windows need of a terminal: keys in, pictures out.
 #include "terminal/terminal_io.h"
 

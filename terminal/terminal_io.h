@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // What the terminal windows need of a terminal: keys in, pictures out.
 //
 // The curses screen provides one for the real terminal; tests provide one that plays keys

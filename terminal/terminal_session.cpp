@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // Dialogs, alerts and save dialogs answered by a person at the terminal.
 #include "terminal/terminal_session.h"
 

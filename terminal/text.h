@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // Text between the host's code page, the terminal's characters and UTF-8.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ex-sony host
+// ex-sony terminal dialog
 // The host's wipe code table in a window of its own on the terminal.
 #include <algorithm>
 #include <string>

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "import/import_file.h"
+#include "cli/import_command.h"
 #include "tests/support/test_host.h"
 
 namespace {
