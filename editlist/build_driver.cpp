@@ -10,10 +10,11 @@
 #include "editlist/build_driver.h"
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "edl/document.h"
+#include "timeline/audio_follows_video.h"
 #include "timeline/broll.h"
 #include "timeline/chunks.h"
-#include "timeline/audio_follows_video.h"
 #include "timeline/sources.h"
 #include "timeline/superimpose.h"
 #include "timeline/track_enumeration.h"
@@ -41,11 +42,6 @@ struct Build {
     bool exhausted;
 };
 
-int32_t Int32At(const uint8_t* bytes) {
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                   uint32_t(bytes[3]) << 24);
-}
-
 void RaiseTimelineEnd(Build* build, int32_t time) {
     if (time > build->timelineEnd) {
         build->timelineEnd = time;
@@ -62,7 +58,7 @@ bool CountRecords(Build* build) {
             continue;
         }
         const int32_t records = HostCountChunks(ID_TREC, track);
-        build->recordCount = int32_t(uint32_t(build->recordCount) + uint32_t(records));
+        build->recordCount = WrappingAdd(build->recordCount, records);
         for (int32_t j = 0; j < records; ++j) {
             const ChunkHandle record = FindChunkAt(ID_TREC, j, track);
             if (record == 0) {
@@ -70,7 +66,7 @@ bool CountRecords(Build* build) {
             }
             uint8_t payload[10];
             ReadPayload(record, payload, sizeof payload);
-            RaiseTimelineEnd(build, Int32At(payload + 6));
+            RaiseTimelineEnd(build, LittleEndianInt32(payload + 6));
         }
     }
     return true;
@@ -109,7 +105,7 @@ void ReadKeyType(EditEvent* event) {
     if (over != 0) {
         uint8_t payload[2];
         ReadPayload(over, payload, sizeof payload);
-        event->keyType = int16_t(uint16_t(payload[0] | payload[1] << 8));
+        event->keyType = LittleEndianInt16(payload);
     }
 }
 
@@ -178,7 +174,7 @@ uint16_t AudioTrackMask(ChunkHandle track) {
     }
     uint8_t payload[2];
     ReadPayload(map, payload, sizeof payload);
-    return uint16_t(payload[0] | payload[1] << 8);
+    return LittleEndianUint16(payload);
 }
 
 /// Lays the audio tracks; the number of lists made. The store holds lists for the first
@@ -330,11 +326,11 @@ void BuildEditList(ChunkHandle root, ExportSettings* settings) {
     // A record that was counted but cannot be found ends the build: nothing is written, and
     // the store (with the file list) is given back.
     if (CountRecords(&build)) {
-        const int32_t records = int32_t(uint32_t(build.recordCount) + 5u);
-        editList->recordsPerBlock = int32_t(2u * uint32_t(records) + uint32_t(build.trackCount));
+        const int32_t records = WrappingAdd(build.recordCount, 5);
+        editList->recordsPerBlock = WrappingAdd(WrappingMultiply(2, records), build.trackCount);
         uint8_t rootPayload[8];
         ReadPayload(root, rootPayload, sizeof rootPayload);
-        RaiseTimelineEnd(&build, Int32At(rootPayload + 4));
+        RaiseTimelineEnd(&build, LittleEndianInt32(rootPayload + 4));
         CombineAndWrite(&build, settings);
     }
     DisposeEditList(editList);

@@ -3,6 +3,7 @@
 #include "edl/document.h"
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "edl/encoding.h"
 #include "edl/event_lines.h"
 #include "edl/notes.h"
@@ -111,8 +112,7 @@ void ReportEventsLeftOut(EditEvent* first, EventChain* list, const TimecodeValue
         }
     }
     TimecodeValue at = *start;
-    at.frames =
-        static_cast<int32_t>(static_cast<uint32_t>(int64_t{start->frames} + first->recordIn));
+    at.frames = WrappingAdd(start->frames, first->recordIn);
     char text[16] = {};
     HostFormatTimecode(&at, text);
     if (at.dropFrame == 1) {

@@ -2,20 +2,11 @@
 // The edit lines of an event: event line, transition from-line, key line, sub-event lines.
 #include "edl/event_lines.h"
 
+#include "editlist/host_integers.h"
 #include "edl/encoding.h"
 #include "edl/line_fields.h"
 
 namespace {
-
-/// a - b and a + b in 32-bit arithmetic that wraps: point times and record times come from
-/// the host as they stand, and their sums and differences must not overflow.
-int32_t Minus32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t Plus32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 /// What a line shows, gathered before it is built.
 struct LineSource {
@@ -89,9 +80,9 @@ KeyFades FindKeyFades(const LevelEnvelope* envelope) {
         fades.direction = 'O';
     }
     if (first == 0) {
-        fades.fadeLength = Minus32(points[1].time, points[0].time);
+        fades.fadeLength = WrappingSubtract(points[1].time, points[0].time);
     } else if (last == 0) {
-        fades.fadeLength = Minus32(points[c - 1].time, points[c - 2].time);
+        fades.fadeLength = WrappingSubtract(points[c - 1].time, points[c - 2].time);
     }
     if (last == 0) {
         fades.keyOutOffset = points[c - 2].time;
@@ -152,7 +143,7 @@ void WriteKeyLine(const EditEvent* keyEvent, int16_t number, const TimecodeValue
     PutText(&line, COL_TYPE + 3, "0080", 4);
     PutDuration(&line, fades.fadeLength, start->rateCode);
     int32_t keyOut = fades.keyOutOffset < 0 ? keyEvent->recordOut
-                                            : Plus32(keyEvent->recordIn, fades.keyOutOffset);
+                                            : WrappingAdd(keyEvent->recordIn, fades.keyOutOffset);
     PutTimes(&line, {keyEvent, keyEvent->recordIn, keyEvent->recordIn, keyOut, keyEvent}, start);
     FinishLine(&line, keyEvent->speed != 0, keyEvent->speed, HasExtraChannels(channels), channels,
                file);

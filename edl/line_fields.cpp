@@ -2,6 +2,7 @@
 // The fixed columns of an edit line and the operations that fill them.
 #include "edl/line_fields.h"
 
+#include "editlist/host_integers.h"
 #include "shell/host_services.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr int32_t kLastWipeNumber = 29;
 /// Time code text: HH:MM:SS:FF and a zero; index 8 is the separator before the frames.
 constexpr int16_t kTimecodeChars = 11;
 constexpr int kFrameSeparator = 8;
-
-/// A 32-bit signed result of a wider computation, wrapped as 32-bit arithmetic wraps.
-int32_t Wrap32(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
 
 /// Formats a time code; with `markDropFrame` and a drop-frame value, ";" before the frames.
 void FormatTimecode(TimecodeValue value, bool markDropFrame, char* text) {
@@ -155,7 +151,7 @@ void PutTransitionType(EventLine* line, const TransitionRecord* transition,
     HostGetWipeCodeTable(kWipeCodesRequest, 0, &request);
 
     if (transition != nullptr) {
-        PutDuration(line, Wrap32(int64_t{transition->end} - transition->start), rateCode);
+        PutDuration(line, WrappingSubtract(transition->end, transition->start), rateCode);
         PutText(line, COL_TYPE, table + 4 * WipeCodeEntry(transition->code), 4);
     } else if (keyEvent != nullptr) {
         PutText(line, COL_TYPE, "KB", 2);
@@ -190,7 +186,7 @@ void PutSourceTimes(EventLine* line, TimecodeValue base, int32_t recordIn, int32
                     int32_t reference, const EditEvent* event) {
     char text[16];
     TimecodeValue value = base;
-    value.frames = Wrap32(int64_t{base.frames} - reference + recordIn);
+    value.frames = WrappingAdd(WrappingSubtract(base.frames, reference), recordIn);
     FormatTimecode(value, true, text);
     PutText(line, COL_SOURCE_IN, text, kTimecodeChars);
     if (recordOut == recordIn) {
@@ -203,13 +199,13 @@ void PutSourceTimes(EventLine* line, TimecodeValue base, int32_t recordIn, int32
         uint8_t record[10] = {};
         int32_t size = sizeof record;
         HostReadChunk(event->clipRecord, record, &size);
-        int32_t trackRecordIn = int32_t(uint32_t(record[2]) | uint32_t(record[3]) << 8 |
-                                        uint32_t(record[4]) << 16 | uint32_t(record[5]) << 24);
-        int32_t played = Wrap32(int64_t{event->clipSourceIn} - trackRecordIn + recordOut);
-        int32_t scaled = Wrap32(int64_t{played} * event->speed) / 100;
-        value.frames = Wrap32(int64_t{base.frames} + scaled);
+        int32_t trackRecordIn = LittleEndianInt32(record + 2);
+        int32_t played =
+            WrappingAdd(WrappingSubtract(event->clipSourceIn, trackRecordIn), recordOut);
+        int32_t scaled = WrappingMultiply(played, event->speed) / 100;
+        value.frames = WrappingAdd(base.frames, scaled);
     } else {
-        value.frames = Wrap32(int64_t{base.frames} + recordOut - reference);
+        value.frames = WrappingSubtract(WrappingAdd(base.frames, recordOut), reference);
     }
     FormatTimecode(value, true, text);
     PutText(line, COL_SOURCE_OUT, text, kTimecodeChars);
@@ -219,10 +215,10 @@ void PutRecordTimes(EventLine* line, const TimecodeValue* start, int32_t recordI
                     int32_t recordOut) {
     char text[16];
     TimecodeValue value = *start;
-    value.frames = Wrap32(int64_t{start->frames} + recordIn);
+    value.frames = WrappingAdd(start->frames, recordIn);
     FormatTimecode(value, true, text);
     PutText(line, COL_RECORD_IN, text, kTimecodeChars);
-    value.frames = Wrap32(int64_t{start->frames} + recordOut);
+    value.frames = WrappingAdd(start->frames, recordOut);
     FormatTimecode(value, true, text);
     PutText(line, COL_RECORD_OUT, text, kTimecodeChars);
 }

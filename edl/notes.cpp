@@ -3,6 +3,7 @@
 // effect name.
 #include "edl/notes.h"
 
+#include "editlist/host_integers.h"
 #include "edl/encoding.h"
 
 namespace {
@@ -48,8 +49,7 @@ void WriteLevelNotes(const char* lead, int16_t list, int16_t items, const LevelE
         char timecode[16] = {};
         ListText(level, list, items, point.level);
         TimecodeValue at = *start;
-        at.frames = static_cast<int32_t>(
-            static_cast<uint32_t>(int64_t{start->frames} + recordIn + point.time));
+        at.frames = WrappingAdd(WrappingAdd(start->frames, recordIn), point.time);
         HostFormatTimecode(&at, timecode);
         char* end = Append(text, lead);
         end = Append(end, level);

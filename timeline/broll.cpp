@@ -5,27 +5,19 @@
 #include <cstring>
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 
 namespace {
 
 constexpr int32_t kPadding = 10;  // frames dubbed before and after the material used
 constexpr int32_t kClipNumbers = 65536;
 
-int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 /// A length in record frames as source frames: scaled by the speed when the clip has one.
 int32_t SourceLength(int32_t length, int16_t speed) {
     if (speed == 0) {
         return length;
     }
-    const auto product = static_cast<int32_t>(static_cast<uint32_t>(length) *
-                                              static_cast<uint32_t>(static_cast<int32_t>(speed)));
-    return product / 100;
+    return WrappingMultiply(length, speed) / 100;
 }
 
 bool HasReel(const EditEvent* event) {
@@ -89,24 +81,24 @@ struct ClipUse {
 
 ClipUse FindUse(EditEvent* main, int16_t clip) {
     if (main->clipRecord > 0 && main->clipNumber == clip) {
-        return {main, Sub32(main->recordIn, main->sourceOffset),
-                SourceLength(Sub32(main->recordOut, main->recordIn), main->speed)};
+        return {main, WrappingSubtract(main->recordIn, main->sourceOffset),
+                SourceLength(WrappingSubtract(main->recordOut, main->recordIn), main->speed)};
     }
     EditEvent* outgoing = Outgoing(main);
     if (outgoing != nullptr && outgoing->clipNumber == clip) {
         const TransitionRecord* record = main->transition;
-        return {outgoing, Sub32(record->start, outgoing->sourceOffset),
-                SourceLength(Sub32(record->end, record->start), outgoing->speed)};
+        return {outgoing, WrappingSubtract(record->start, outgoing->sourceOffset),
+                SourceLength(WrappingSubtract(record->end, record->start), outgoing->speed)};
     }
     EditEvent* key = main->keyEvent;
     if (key != nullptr && key->clipNumber == clip) {
-        return {key, Sub32(key->recordIn, key->sourceOffset),
-                SourceLength(Sub32(key->recordOut, key->recordIn), key->speed)};
+        return {key, WrappingSubtract(key->recordIn, key->sourceOffset),
+                SourceLength(WrappingSubtract(key->recordOut, key->recordIn), key->speed)};
     }
     for (EditEvent* sub = FirstSub(main); sub != SubsEnd(main); sub = sub->next) {
         if (sub->clipNumber == clip) {
-            return {sub, Sub32(main->recordIn, sub->sourceOffset),
-                    SourceLength(Sub32(main->recordOut, main->recordIn), sub->speed)};
+            return {sub, WrappingSubtract(main->recordIn, sub->sourceOffset),
+                    SourceLength(WrappingSubtract(main->recordOut, main->recordIn), sub->speed)};
         }
     }
     return {nullptr, 0, 0};
@@ -266,7 +258,7 @@ SourceRange FindSourceRange(const ClipIndex& index, EventChain* mainList, int16_
         if (use.length == 0) {
             continue;
         }
-        const int32_t useEnd = Add32(use.sourceStart, use.length);
+        const int32_t useEnd = WrappingAdd(use.sourceStart, use.length);
         if (!range.found) {
             range = {range.model, range.modelStart, true, use.sourceStart, useEnd};
         } else {
@@ -279,8 +271,8 @@ SourceRange FindSourceRange(const ClipIndex& index, EventChain* mainList, int16_
         range.lo = range.modelStart;
         range.hi = range.modelStart;
     }
-    range.lo = Sub32(range.lo, kPadding);
-    range.hi = Add32(range.hi, kPadding);
+    range.lo = WrappingSubtract(range.lo, kPadding);
+    range.hi = WrappingAdd(range.hi, kPadding);
     return range;
 }
 
@@ -299,8 +291,8 @@ EditEvent* MakeDub(EditList* editList, const SourceRange& range) {
     const int32_t b =
         ChainEmpty(&editList->brollList) ? 0 : ChainLast(&editList->brollList)->recordOut;
     dub->recordIn = b;
-    dub->recordOut = Add32(b, Sub32(range.hi, range.lo));
-    dub->sourceOffset = Sub32(b, range.lo);
+    dub->recordOut = WrappingAdd(b, WrappingSubtract(range.hi, range.lo));
+    dub->sourceOffset = WrappingSubtract(b, range.lo);
     InsertAfter(dub, ChainLast(&editList->brollList));
     return dub;
 }
@@ -353,6 +345,7 @@ void MoveToBReel(EditEvent* dub, int32_t firstSourceTime, EditEvent* item,
     dub->channels = static_cast<uint16_t>(dub->channels | item->channels);
     std::memset(item->reelName, 0, sizeof item->reelName);
     std::memcpy(item->reelName, "B.REEL", 6);
-    item->sourceOffset = Sub32(Add32(item->sourceOffset, firstSourceTime), dub->recordIn);
+    item->sourceOffset =
+        WrappingSubtract(WrappingAdd(item->sourceOffset, firstSourceTime), dub->recordIn);
     std::memcpy(&item->tapeStart, brollStart, sizeof item->tapeStart);
 }

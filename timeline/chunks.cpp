@@ -3,6 +3,8 @@
 
 #include "timeline/chunks.h"
 
+#include "editlist/host_integers.h"
+
 namespace {
 
 /// The 32-bit little-endian value at `offset` of a chunk's header.
@@ -11,8 +13,7 @@ uint32_t HeaderWord(ChunkHandle chunk, int offset) {
     if (header == nullptr) {
         return 0;
     }
-    return uint32_t(header[offset]) | uint32_t(header[offset + 1]) << 8 |
-           uint32_t(header[offset + 2]) << 16 | uint32_t(header[offset + 3]) << 24;
+    return LittleEndianUint32(header + offset);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "editlist/host_integers.h"
+
 namespace {
 
 constexpr int16_t kHostRefused = -1;
@@ -14,11 +16,6 @@ EnvelopePoint* Points(LevelEnvelope* envelope) {
 }
 const EnvelopePoint* Points(const LevelEnvelope* envelope) {
     return envelope->points;
-}
-
-/// a - b on 32 bits, wrapping as the frame arithmetic of the timeline does.
-int32_t Difference32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 /// Index of the first point whose time is not less than t; `count` when there is none.
@@ -35,9 +32,10 @@ int32_t FirstPointNotBefore(const LevelEnvelope* envelope, int32_t t) {
 /// halves rounded up.
 int16_t InterpolatedLevel(const EnvelopePoint& before, const EnvelopePoint& after, int32_t t) {
     const int16_t levelStep = static_cast<int16_t>(after.level - before.level);
-    const double v = before.level + static_cast<double>(levelStep) *
-                                        static_cast<double>(Difference32(t, before.time)) /
-                                        static_cast<double>(Difference32(after.time, before.time));
+    const double v =
+        before.level + static_cast<double>(levelStep) *
+                           static_cast<double>(WrappingSubtract(t, before.time)) /
+                           static_cast<double>(WrappingSubtract(after.time, before.time));
     if (!(v >= 1.0)) {
         return 1;
     }
@@ -109,7 +107,7 @@ void SplitFieldAt(LevelEnvelope** field, LevelEnvelope** destination, int32_t re
     if (*field == nullptr) {
         return;
     }
-    const int32_t offset = Difference32(t, recordIn);
+    const int32_t offset = WrappingSubtract(t, recordIn);
     *field = InsertEnvelopePoint(*field, offset);
     const int16_t i = FindEnvelopePoint(*field, offset);
     if (i < 0) {
@@ -193,7 +191,7 @@ void SplitEnvelopeAt(LevelEnvelope* envelope, LevelEnvelope** destination, int16
     const int32_t base = points[i].time;
     std::memmove(&points[0], &points[i], static_cast<size_t>(kept) * 6);
     for (int32_t k = 0; k < kept; ++k) {
-        points[k].time = Difference32(points[k].time, base);
+        points[k].time = WrappingSubtract(points[k].time, base);
     }
 }
 
@@ -222,7 +220,7 @@ void TruncateEnvelopeAt(LevelEnvelope** envelope, int32_t recordIn, int32_t t) {
     if (*envelope == nullptr) {
         return;
     }
-    const int32_t offset = Difference32(t, recordIn);
+    const int32_t offset = WrappingSubtract(t, recordIn);
     *envelope = InsertEnvelopePoint(*envelope, offset);
     const int16_t i = FindEnvelopePoint(*envelope, offset);
     if (i >= 0) {
@@ -234,7 +232,7 @@ void KeepEnvelopeFrom(LevelEnvelope** envelope, int32_t recordIn, int32_t t) {
     if (*envelope == nullptr) {
         return;
     }
-    const int32_t offset = Difference32(t, recordIn);
+    const int32_t offset = WrappingSubtract(t, recordIn);
     *envelope = InsertEnvelopePoint(*envelope, offset);
     const int16_t i = FindEnvelopePoint(*envelope, offset);
     if (i < 0) {

@@ -4,6 +4,7 @@
 #include "timeline/sources.h"
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "timeline/chunks.h"
 
 namespace {
@@ -11,37 +12,19 @@ namespace {
 constexpr int32_t kReelBytes = 16;
 constexpr int32_t kReelLength = 15;
 
-int16_t Int16At(const uint8_t* bytes) {
-    return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
-}
-
-int32_t Int32At(const uint8_t* bytes) {
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                   uint32_t(bytes[3]) << 24);
-}
-
-/// 32-bit arithmetic that wraps as the host's integers do, instead of overflowing.
-int32_t Minus(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-
-int32_t Plus(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-
 /// The source offset of an event at `speed` percent that starts at record time `from`:
 /// (r - from - clipSourceIn) * speed / 100 + from, r being its track record's record in.
 int32_t SpeedOffset(int32_t r, int32_t from, int32_t clipSourceIn, int16_t speed) {
-    const int32_t span = Minus(Minus(r, from), clipSourceIn);
-    const int32_t scaled = int32_t(uint32_t(span) * uint32_t(int32_t(speed)));
-    return Plus(scaled / 100, from);
+    const int32_t span = WrappingSubtract(WrappingSubtract(r, from), clipSourceIn);
+    const int32_t scaled = WrappingMultiply(span, speed);
+    return WrappingAdd(scaled / 100, from);
 }
 
 /// The record in (payload bytes 2-5) of a "TREC".
 int32_t RecordInOf(ChunkHandle record) {
     uint8_t payload[10];
     ReadPayload(record, payload, sizeof payload);
-    return Int32At(payload + 2);
+    return LittleEndianInt32(payload + 2);
 }
 
 void AppendFileEntry(EditList* editList, FileReelEntry* entry) {
@@ -127,7 +110,7 @@ void BuildFileList(EditList* editList, ChunkHandle fileBin) {
         ReadReelName(file, entry->reelName);
         if (entry->reelName[0] == 0) {
             MakeUnnamedReel(unnamed, entry->reelName);
-            unnamed = Plus(unnamed, 1);
+            unnamed = WrappingAdd(unnamed, 1);
         }
         const ChunkHandle timb = FindChunkByKey(ID_TIMB, 0, file);
         if (timb != 0) {
@@ -153,12 +136,12 @@ int8_t ReadClip(EditEvent** eventOut, int32_t position, uint16_t channels, Chunk
         return 1;
     }
     *eventOut = event;
-    event->recordIn = Int32At(payload + 2);
-    event->recordOut = Int32At(payload + 6);
+    event->recordIn = LittleEndianInt32(payload + 2);
+    event->recordOut = LittleEndianInt32(payload + 6);
     event->clipRecord = record;
     event->channels = channels;
     event->trackKey = ChunkKeyOf(track);
-    event->clipNumber = Int16At(payload);
+    event->clipNumber = LittleEndianInt16(payload);
 
     const ChunkHandle clip = FindChunkByKey(ID_CLIP, event->clipNumber, clipBin);
     if (clip == 0) {
@@ -167,15 +150,15 @@ int8_t ReadClip(EditEvent** eventOut, int32_t position, uint16_t channels, Chunk
     }
     uint8_t clipPayload[10];
     ReadPayload(clip, clipPayload, sizeof clipPayload);
-    const int16_t fileNumber = Int16At(clipPayload);
-    const int32_t sourceIn = Int32At(clipPayload + 2);
-    event->sourceOffset = Minus(event->recordIn, sourceIn);
+    const int16_t fileNumber = LittleEndianInt16(clipPayload);
+    const int32_t sourceIn = LittleEndianInt32(clipPayload + 2);
+    event->sourceOffset = WrappingSubtract(event->recordIn, sourceIn);
 
     const ChunkHandle rate = FindChunkByKey(ID_RATE, 0, clip);
     if (rate != 0) {
         uint8_t speed[2];
         ReadPayload(rate, speed, sizeof speed);
-        event->speed = Int16At(speed);
+        event->speed = LittleEndianInt16(speed);
         event->clipSourceIn = sourceIn;
     }
 

@@ -6,18 +6,11 @@
 #include <initializer_list>
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "timeline/envelopes.h"
 #include "tracks/track_list.h"
 
 namespace {
-
-/// a + b and a - b on 32 bits, wrapping as the timeline's frame arithmetic does.
-int32_t Plus32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Minus32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 /// Takes a clip that can never be seen off its list and gives back the record and envelope.
 void DropClip(EditEvent* event, LevelEnvelope* envelope, EventChain* list, EditList* editList) {
@@ -35,7 +28,7 @@ void DropLeadingPoints(LevelEnvelope* envelope, int32_t k) {
     const int32_t kept = envelope->count - k;
     std::memmove(&points[0], &points[k], static_cast<size_t>(kept) * sizeof(EnvelopePoint));
     for (int32_t i = 0; i < kept; ++i) {
-        points[i].time = Minus32(points[i].time, base);
+        points[i].time = WrappingSubtract(points[i].time, base);
     }
     envelope->count = kept;
 }
@@ -55,7 +48,7 @@ bool TrimZeroEnds(EditEvent* event, LevelEnvelope* envelope, EventChain* list, E
         }
         // A fade up from zero that starts on the clip's first frame stays as it is.
         if (k >= 2) {
-            event->recordIn = Plus32(event->recordIn, p[k - 1].time);
+            event->recordIn = WrappingAdd(event->recordIn, p[k - 1].time);
             DropLeadingPoints(envelope, k - 1);
         }
     }
@@ -66,7 +59,8 @@ bool TrimZeroEnds(EditEvent* event, LevelEnvelope* envelope, EventChain* list, E
             --m;
         }
         if (m < n - 2) {
-            event->recordOut = Plus32(event->recordOut, Minus32(p[m + 1].time, p[n - 1].time));
+            event->recordOut =
+                WrappingAdd(event->recordOut, WrappingSubtract(p[m + 1].time, p[n - 1].time));
             envelope->count = m + 2;
         }
     }
@@ -86,7 +80,8 @@ int32_t FirstInnerZero(const LevelEnvelope* envelope) {
 /// True when the envelope starts at the clip's first frame and ends at its length.
 bool FitsClip(const EditEvent* event, const LevelEnvelope* envelope) {
     return envelope->count > 0 && envelope->points[0].time == 0 &&
-           envelope->points[envelope->count - 1].time == Minus32(event->recordOut, event->recordIn);
+           envelope->points[envelope->count - 1].time ==
+               WrappingSubtract(event->recordOut, event->recordIn);
 }
 
 /// A copy of `source` that stands for its part from `in` to `out`: no sub-events, no
@@ -434,7 +429,7 @@ void SplitAtZeroKeyLevel(EditEvent* event, LevelEnvelope* envelope, EventChain* 
         CopyEvent(head, event);
         head->gainEnvelope = nullptr;
         event->transition = nullptr;
-        event->recordIn = Plus32(event->recordIn, envelope->points[zero].time);
+        event->recordIn = WrappingAdd(event->recordIn, envelope->points[zero].time);
         head->recordOut = event->recordIn;
         InsertAfter(head, event->prev);
         SplitEnvelopeAt(envelope, &head->keyLevel, static_cast<int16_t>(zero));

@@ -9,6 +9,7 @@
 #include "tracks/audio_pairing.h"
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "timeline/envelopes.h"
 #include "tracks/audio_records.h"
 #include "tracks/time_order.h"
@@ -24,7 +25,7 @@ bool LevelAt(EditEvent* event, int32_t t, int16_t* level) {
     if (event->gainEnvelope == nullptr) {
         return false;
     }
-    const int32_t offset = SubtractFrames(t, event->recordIn);
+    const int32_t offset = WrappingSubtract(t, event->recordIn);
     event->gainEnvelope = InsertEnvelopePoint(event->gainEnvelope, offset);
     const int16_t i = FindEnvelopePoint(event->gainEnvelope, offset);
     if (i < 0) {
@@ -35,7 +36,7 @@ bool LevelAt(EditEvent* event, int32_t t, int16_t* level) {
 }
 
 int32_t Length(const EditEvent* event) {
-    return SubtractFrames(event->recordOut, event->recordIn);
+    return WrappingSubtract(event->recordOut, event->recordIn);
 }
 
 /// Splits the event at t keeping it as the tail; returns the new head, which is inserted

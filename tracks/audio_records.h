@@ -1,16 +1,8 @@
 // EX-SONY export module
-// What the audio operations share: frame arithmetic, dissolve records, copies, dropped events.
+// What the audio operations share: dissolve records, copies, dropped events.
 #pragma once
 
 #include "editlist/edit_event.h"
-
-/// a + b and a - b on 32 bits, wrapping as the timeline's frame arithmetic does.
-inline int32_t AddFrames(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-inline int32_t SubtractFrames(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
 
 /// A zero-filled "DISS" record over [start, end) with no outgoing event yet; null when the
 /// host refuses it.

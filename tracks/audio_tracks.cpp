@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "settings/export_settings.h"
 #include "timeline/envelopes.h"
 #include "tracks/audio_pairing.h"
@@ -44,12 +45,12 @@ bool TrimLeadingSilence(EditEvent* event, EventChain* list, EditList* editList) 
     }
     if (k >= 2) {
         const int32_t t = points[k - 1].time;
-        event->recordIn = AddFrames(event->recordIn, t);
+        event->recordIn = WrappingAdd(event->recordIn, t);
         const int32_t kept = count - (k - 1);
         std::memmove(&points[0], &points[k - 1], size_t(kept) * sizeof(EnvelopePoint));
         envelope->count = kept;
         for (int32_t i = 0; i < kept; ++i) {
-            points[i].time = SubtractFrames(points[i].time, t);
+            points[i].time = WrappingSubtract(points[i].time, t);
         }
     }
     return false;
@@ -68,8 +69,8 @@ void TrimTrailingSilence(EditEvent* event) {
         --m;
     }
     if (m < count - 2) {
-        event->recordOut = SubtractFrames(
-            event->recordOut, SubtractFrames(points[count - 1].time, points[m + 1].time));
+        event->recordOut = WrappingSubtract(
+            event->recordOut, WrappingSubtract(points[count - 1].time, points[m + 1].time));
         envelope->count = m + 2;
     }
 }
@@ -97,7 +98,7 @@ bool SplitAtSilentPoint(EditEvent* event, int32_t z, EditList* editList) {
     CopyEvent(head, event);
     head->gainEnvelope = nullptr;
     event->transition = nullptr;
-    event->recordIn = AddFrames(event->recordIn, Points(event)[z].time);
+    event->recordIn = WrappingAdd(event->recordIn, Points(event)[z].time);
     head->recordOut = event->recordIn;
     InsertAfter(head, event->prev);
     SplitEnvelopeAt(event->gainEnvelope, &head->gainEnvelope, int16_t(z));
@@ -112,7 +113,7 @@ void FadeIn(EditEvent* event, EditList* editList) {
         return;
     }
     TransitionRecord* record =
-        NewAudioDissolve(event->recordIn, AddFrames(event->recordIn, Points(event)[1].time), 0);
+        NewAudioDissolve(event->recordIn, WrappingAdd(event->recordIn, Points(event)[1].time), 0);
     if (record == nullptr) {
         return;
     }
@@ -154,7 +155,7 @@ EditEvent* FadeOut(EditEvent* event, EventChain* list, EditList* editList) {
     if (Points(event)[envelope->count - 1].level != 0) {
         return event;
     }
-    const int32_t t = AddFrames(event->recordIn, Points(event)[envelope->count - 2].time);
+    const int32_t t = WrappingAdd(event->recordIn, Points(event)[envelope->count - 2].time);
     const bool keepsLength = event->recordIn < t;
     EditEvent* fade = NewEvent(editList);
     TransitionRecord* record = fade == nullptr ? nullptr : NewAudioDissolve(t, event->recordOut, 0);

@@ -3,14 +3,10 @@
 #include "tracks/keys.h"
 
 #include "editlist/edit_list.h"
+#include "editlist/host_integers.h"
 #include "timeline/envelopes.h"
 
 namespace {
-
-/// a + b on 32 bits, wrapping as the timeline's frame arithmetic does.
-int32_t Plus32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 /// Gives back a superimpose event that will not be keyed, with its key-level envelope.
 void DropKey(EditEvent* key, EditList* editList) {
@@ -163,7 +159,7 @@ bool FadesAreSymmetric(const LevelEnvelope* envelope) {
 void SplitAtFadeOut(EditEvent* event, EditEvent* key, EditList* editList) {
     LevelEnvelope* envelope = key->keyLevel;
     const int32_t fadeOut = envelope->count - 2;
-    const int32_t t = Plus32(key->recordIn, envelope->points[fadeOut].time);
+    const int32_t t = WrappingAdd(key->recordIn, envelope->points[fadeOut].time);
     // Both records are taken before anything changes.
     EditEvent* head = NewEvent(editList);
     EditEvent* fadeIn = head != nullptr ? NewEvent(editList) : nullptr;
