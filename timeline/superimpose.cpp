@@ -8,6 +8,7 @@
 #include "editlist/edit_list.h"
 #include "editlist/host_integers.h"
 #include "timeline/envelopes.h"
+#include "tracks/end_cursor.h"
 #include "tracks/track_list.h"
 
 namespace {
@@ -254,25 +255,6 @@ void CopyItem(EditEvent* copy, const EditEvent* item) {
     copy->keyLevel = nullptr;
     copy->gainEnvelope = nullptr;
     copy->transition = nullptr;
-}
-
-/// A forward cursor over a list for "the first event whose record out is greater than t".
-/// Every event before `at` has a record out of at most `bound`, so a search for any t at or
-/// above `bound` can start at `at` and finds what a search from the first event would.
-struct EndCursor {
-    EditEvent* at = nullptr;
-    int32_t bound = 0;
-};
-
-EditEvent* FirstEndingAfter(EndCursor* cursor, EventChain* list, int32_t t) {
-    EditEvent* head = ChainHead(list);
-    EditEvent* event = cursor->at != nullptr && t >= cursor->bound ? cursor->at : head->next;
-    while (event != head && event->recordOut <= t) {
-        event = event->next;
-    }
-    cursor->at = event;
-    cursor->bound = t;
-    return event;
 }
 
 /// Turns the transition items under one superimpose clip into cuts for the time it covers.

@@ -5,6 +5,7 @@
 #include "editlist/edit_list.h"
 #include "editlist/host_integers.h"
 #include "timeline/envelopes.h"
+#include "tracks/end_cursor.h"
 
 namespace {
 
@@ -50,25 +51,6 @@ void LinkKey(EditEvent* event, EditEvent* key, EditList* editList) {
     if (event->clipRecord == 0) {
         event->clipRecord = kBlack;
     }
-}
-
-/// A forward cursor over the main list for "the first event whose record out is greater than
-/// t". Every event before `at` has a record out of at most `bound`, so a search for any t at
-/// or above `bound` can start at `at` and finds what a search from the first event would.
-struct EndCursor {
-    EditEvent* at = nullptr;
-    int32_t bound = 0;
-};
-
-EditEvent* FirstEndingAfter(EndCursor* cursor, EventChain* list, int32_t t) {
-    EditEvent* head = ChainHead(list);
-    EditEvent* event = cursor->at != nullptr && t >= cursor->bound ? cursor->at : head->next;
-    while (event != head && event->recordOut <= t) {
-        event = event->next;
-    }
-    cursor->at = event;
-    cursor->bound = t;
-    return event;
 }
 
 /// The first event of the superimpose list that is not a filler; null when there is none.
