@@ -4,6 +4,7 @@
 
 #include "editlist/host_integers.h"
 #include "shell/host_services.h"
+#include "timeline/chunks.h"
 
 namespace {
 
@@ -196,9 +197,8 @@ void PutSourceTimes(EventLine* line, TimecodeValue base, int32_t recordIn, int32
     if (event->speed != 0) {
         // The source out of a clip with a speed of its own is measured from its track
         // record's record in.
-        uint8_t record[10] = {};
-        int32_t size = sizeof record;
-        HostReadChunk(event->clipRecord, record, &size);
+        uint8_t record[10];
+        ReadPayload(event->clipRecord, record, sizeof record);
         int32_t trackRecordIn = LittleEndianInt32(record + 2);
         int32_t played =
             WrappingAdd(WrappingSubtract(event->clipSourceIn, trackRecordIn), recordOut);

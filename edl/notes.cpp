@@ -5,6 +5,7 @@
 
 #include "editlist/host_integers.h"
 #include "edl/encoding.h"
+#include "timeline/chunks.h"
 
 namespace {
 
@@ -73,12 +74,11 @@ void NoteReelOf(const EditEvent* event, ReelTable* table, HostFile file) {
 
 /// Reads the effect file's reference ("DOSF") into `name`; false when it has none.
 bool ReadEffectReference(ChunkHandle effectFile, char* name) {
-    ChunkHandle reference = HostFindChunk(ChunkId("DOSF"), 0, -1, effectFile);
+    const ChunkHandle reference = FindChunkByKey(ID_DOSF, 0, effectFile);
     if (reference == 0) {
         return false;
     }
-    int32_t size = kEffectNameBytes;
-    HostReadChunk(reference, name, &size);
+    ReadPayload(reference, name, kEffectNameBytes);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editlist/host_integers.h"
+#include "timeline/chunks.h"
 
 namespace {
 
@@ -68,14 +69,13 @@ LevelEnvelope* GrowByOnePoint(LevelEnvelope* envelope) {
 /// kHostRefused when the host refused the block.
 int16_t ReadBand(ChunkHandle record, LevelEnvelope** out) {
     *out = nullptr;
-    const ChunkHandle band = HostFindChunk(ChunkId("RBND"), 0, -1, record);
+    const ChunkHandle band = FindChunkByKey(ID_RBND, 0, record);
     if (band == 0) {
         return 1;
     }
     int16_t maximum = 0;
-    int32_t size = sizeof maximum;
-    HostReadChunk(band, &maximum, &size);
-    const int32_t count = HostCountChunks(ChunkId("RPNT"), band);
+    ReadPayload(band, &maximum, sizeof maximum);
+    const int32_t count = HostCountChunks(ID_RPNT, band);
     if (count < 2) {
         return 1;
     }
@@ -86,12 +86,8 @@ int16_t ReadBand(ChunkHandle record, LevelEnvelope** out) {
     envelope->count = count;
     EnvelopePoint* points = Points(envelope);
     for (int32_t i = 0; i < count; ++i) {
-        const ChunkHandle point = HostFindChunk(ChunkId("RPNT"), -1, i, band);
-        uint8_t payload[6] = {};
-        int32_t pointSize = sizeof payload;
-        if (point != 0) {
-            HostReadChunk(point, payload, &pointSize);
-        }
+        uint8_t payload[6];
+        ReadPayload(FindChunkAt(ID_RPNT, i, band), payload, sizeof payload);
         std::memcpy(&points[i], payload, sizeof payload);
         if (points[i].level > maximum) {
             points[i].level = maximum;
