@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "import/otio_tracks.h"
+#include "import/otio_items.h"
+#include "import/otio_values.h"
 
 namespace cli::importing {
 
