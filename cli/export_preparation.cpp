@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony program
+// The first step of `ex-sony export`: the options checked, the timeline loaded, the host set.
+#include "cli/export_preparation.h"
+
+#include "cli/dialog_actions.h"
+#include "cli/exit_status.h"
+#include "host/host.h"
+#include "terminal/terminal_session.h"
+
+namespace cli {
+
+namespace {
+
+constexpr size_t kLongestPath = 259;  // the save dialog's buffer, less its zero
+
+void CheckOptions(const ExportOptions& options) {
+    if (options.brollOutput && !options.output) {
+        throw UsageError("ex-sony: --broll-output needs -o: the EDL's own file is chosen first");
+    }
+    for (const auto* path : {&options.output, &options.brollOutput}) {
+        if (*path && (path->value().empty() || path->value().size() > kLongestPath)) {
+            throw UsageError("ex-sony: \"" + path->value() +
+                             "\": an output path has 1 to 259 characters");
+        }
+    }
+}
+
+void CheckStart(const ExportOptions& options) {
+    if (!options.start) {
+        return;
+    }
+    // The dialog reads the typed text with the host's lenient reader, which leaves the value
+    // alone when it cannot read the text: a value no reading gives shows that.
+    TimecodeValue value = {-1, 0, -1};
+    HostTextToTimecode(options.start->c_str(), &value, -1);
+    if (value.frames == -1) {
+        throw UsageError("ex-sony: --start \"" + *options.start +
+                         "\": not a time code at this timeline's rate (HH:MM:SS:FF)");
+    }
+}
+
+/// Whether a person answers the dialogs at the terminal: asked for with --interactive, and
+/// taken for granted at a terminal when no option answers them.
+bool AtTheTerminal(const ExportOptions& options) {
+    std::string why;
+    if (options.interactive) {
+        if (!host::TerminalCanShowDialogs(&why)) {
+            throw UsageError("ex-sony: --interactive: the dialog cannot be shown: " + why);
+        }
+        return true;
+    }
+    return !AnyExportOption(options) && host::TerminalCanShowDialogs();
+}
+
+/// The answers the program gives the save dialogs, in order.
+std::vector<std::string> SaveAnswers(const ExportOptions& options) {
+    std::vector<std::string> answers;
+    if (options.output) {
+        answers.push_back(*options.output);
+    }
+    if (options.brollOutput) {
+        answers.push_back(*options.brollOutput);
+    }
+    return answers;
+}
+
+}  // namespace
+
+PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
+    PreparedExport prepared;
+    ExportOptions& options = prepared.options;
+    options = given;
+    CheckOptions(options);
+    if (options.wipeCodes) {
+        try {
+            host::SetWipeCodes(host::ReadWipeCodeFile(*options.wipeCodes));
+        } catch (const std::runtime_error& error) {
+            throw UsageError(std::string("ex-sony: ") + error.what());
+        }
+    }
+    // A CMX list or an OpenTimelineIO timeline is imported on the way; its first record time
+    // is proposed as the start time code in place of the dialog's own proposal.
+    prepared.loaded = LoadTimeline(options.timeline, options.import, err);
+    const LoadedTimeline& loaded = prepared.loaded;
+    if (!options.start && loaded.proposedStart) {
+        options.start = *loaded.proposedStart;
+        if (options.start->find(';') != std::string::npos && !options.dropFrame) {
+            options.dropFrame = true;
+        }
+    }
+    host::SetFrameRate(loaded.document.frameRate);
+    host::SetEffectModules(loaded.document.modules);
+    CheckStart(options);
+    prepared.script = DialogScriptFor(options);
+    prepared.atTheTerminal = AtTheTerminal(options);
+    prepared.answers = SaveAnswers(options);
+    return prepared;
+}
+
+}  // namespace cli

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony program
+// The last step of `ex-sony export`: what the run did, told to the user, and the exit status.
+#include "cli/export_report.h"
+
+#include "cli/dialog_outcome_message.h"
+#include "cli/exit_status.h"
+
+namespace cli {
+
+namespace {
+
+/// The path of the last save dialog: the program's answer, then the person's, or the proposal
+/// taken; nullopt when no save dialog was shown or the last one was cancelled.
+std::optional<std::string> LastChosenPath(
+    const std::vector<std::string>& answers,
+    const std::vector<std::optional<std::string>>& personAnswers) {
+    std::vector<std::string> proposed = host::ProposedSaveNames();
+    if (proposed.empty()) {
+        return std::nullopt;
+    }
+    size_t last = proposed.size() - 1;
+    if (last < answers.size()) {
+        return answers[last];
+    }
+    if (last - answers.size() < personAnswers.size()) {
+        return personAnswers[last - answers.size()];
+    }
+    return proposed[last];
+}
+
+bool FileErrorShown() {
+    for (const host::ShownMessage& message : host::ShownMessages()) {
+        if (message.kind == "file error") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostream& out,
+                 std::ostream& err) {
+    if (!run.terminalFailure.empty()) {
+        err << "ex-sony: the dialog could not be shown: " << run.terminalFailure << "\n";
+        return kExitUsage;
+    }
+    const host::DialogOutcome& outcome = run.outcome;
+    if (outcome.failure != host::DialogOutcome::Failure::None || !outcome.ran) {
+        err << DialogFailureMessage(outcome, prepared.options, prepared.loaded.document.frameRate)
+            << "\n";
+        bool usage = outcome.failure == host::DialogOutcome::Failure::ActionRefused ||
+                     outcome.failure == host::DialogOutcome::Failure::OkRefused;
+        return usage ? kExitUsage : kExitRefused;
+    }
+    if (run.result != 0) {
+        // A file the host could not create was already reported with its reason.
+        if (!FileErrorShown()) {
+            std::optional<std::string> path = LastChosenPath(prepared.answers, run.personAnswers);
+            err << (path ? "ex-sony: \"" + *path + "\" could not be opened for writing"
+                         : std::string("ex-sony: the export was cancelled"))
+                << "\n";
+        }
+        return kExitRefused;
+    }
+    if (std::string failure = host::WriteFailure(); !failure.empty()) {
+        err << "ex-sony: the EDL was not written completely: " << failure << "\n";
+        return kExitRefused;
+    }
+    if (prepared.options.brollOutput && host::ProposedSaveNames().size() < 2) {
+        err << "ex-sony: --broll-output was not used: no separate B-roll file was made\n";
+    }
+    for (const std::string& path : run.written) {
+        out << path << "\n";
+    }
+    // A Sony BVE list holds 999 events: the module wrote the first 999 and said what it left.
+    for (const host::Notice& notice : run.leftOut) {
+        err << "ex-sony: warning: " << (notice.document == 0 ? "the EDL" : "the B-roll EDL")
+            << " holds at most 999 events: " << notice.count
+            << (notice.count == 1 ? " event" : " events") << " from record time " << notice.path
+            << " on " << (notice.count == 1 ? "was" : "were") << " left out\n";
+    }
+    return run.leftOut.empty() ? kExitWritten : kExitShortened;
+}
+
+}  // namespace cli

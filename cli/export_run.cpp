@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony program
+// The second step of `ex-sony export`: the module's export run with the dialogs answered.
+#include "cli/export_run.h"
+
+#include <memory>
+#include <new>
+
+#include "terminal/terminal_session.h"
+
+namespace cli {
+
+namespace {
+
+constexpr uint32_t kEdlFileNotice = 0x45444C45;        // 'EDLE'
+constexpr uint32_t kWipeCodesNotice = 0x57495053;      // 'WIPS'
+constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
+
+int16_t CallModule(const ModuleEntry& module, const host::Document& document) {
+    HostHandle timeline = HostNewHandle(sizeof(ChunkHandle));
+    if (timeline == nullptr) {
+        throw std::bad_alloc();
+    }
+    *static_cast<ChunkHandle*>(*timeline) = document.root;
+    ExportRequest request{timeline, document.frameRate, document.name.c_str()};
+    ExportRequest* handle = &request;
+    int16_t result = module.xexport(0, &handle);
+    HostDisposeHandle(timeline);
+    return result;
+}
+
+// Leaves the host as the program found it for the next export in the same process.
+struct HostHooks {
+    ~HostHooks() {
+        host::SetDialogRunner(nullptr);
+        host::SetNoticeHandler(nullptr);
+    }
+};
+
+}  // namespace
+
+ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& module) {
+    for (const std::string& answer : prepared.answers) {
+        host::QueueSaveAnswer(answer);
+    }
+    ExportRun run;
+    HostHooks hooks;
+    auto outcome = std::make_shared<host::DialogOutcome>();
+    std::optional<host::TerminalSession> terminal;
+    if (prepared.atTheTerminal) {
+        terminal.emplace(!prepared.options.yes);
+        host::SetDialogRunner(terminal->Runner(prepared.script, outcome));
+    } else {
+        host::SetDialogRunner(host::ScriptedDialogRunner(prepared.script, outcome));
+    }
+    host::SetNoticeHandler([&run, &terminal](const host::Notice& notice) {
+        if (notice.code == kEdlFileNotice) {
+            run.written.push_back(notice.path);
+        } else if (notice.code == kEventsLeftOutNotice) {
+            run.leftOut.push_back(notice);
+        } else if (notice.code == kWipeCodesNotice && terminal) {
+            terminal->ShowWipeCodes();
+        }
+    });
+
+    run.result = CallModule(module, prepared.loaded.document);
+    if (terminal) {
+        run.personAnswers = terminal->SaveAnswers();
+        run.terminalFailure = terminal->Failure();
+        terminal.reset();
+    }
+    run.outcome = *outcome;
+    return run;
+}
+
+}  // namespace cli
