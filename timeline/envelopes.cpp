@@ -73,8 +73,9 @@ int16_t ReadBand(ChunkHandle record, LevelEnvelope** out) {
     if (band == 0) {
         return 1;
     }
-    int16_t maximum = 0;
-    ReadPayload(band, &maximum, sizeof maximum);
+    uint8_t bandPayload[2];
+    ReadPayload(band, bandPayload, sizeof bandPayload);
+    const int16_t maximum = LittleEndianInt16(bandPayload);
     const int32_t count = HostCountChunks(ID_RPNT, band);
     if (count < 2) {
         return 1;
@@ -88,7 +89,8 @@ int16_t ReadBand(ChunkHandle record, LevelEnvelope** out) {
     for (int32_t i = 0; i < count; ++i) {
         uint8_t payload[6];
         ReadPayload(FindChunkAt(ID_RPNT, i, band), payload, sizeof payload);
-        std::memcpy(&points[i], payload, sizeof payload);
+        points[i].time = LittleEndianInt32(payload);
+        points[i].level = LittleEndianInt16(payload + 4);
         if (points[i].level > maximum) {
             points[i].level = maximum;
         }
