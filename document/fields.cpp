@@ -60,7 +60,8 @@ std::string ElementPlace(const std::string& place, size_t index) {
     return place + "[" + std::to_string(index) + "]";
 }
 
-int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max) {
+int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max,
+                    std::string_view why) {
     bool inRange = false;
     int64_t number = 0;
     if (value.is_number_unsigned()) {
@@ -74,8 +75,8 @@ int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, in
         inRange = number >= min && number <= max;
     }
     if (!inRange) {
-        Fail(place,
-             "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+        Fail(place, "expected an integer from " + std::to_string(min) + " to " +
+                        std::to_string(max) + (why.empty() ? "" : " (" + std::string(why) + ")"));
     }
     return number;
 }
@@ -94,6 +95,19 @@ std::string ReadText(const Json& value, const std::string& place) {
     return bytes;
 }
 
+std::string ReadLineText(const Json& value, const std::string& place) {
+    std::string bytes = ReadText(value, place);
+    const auto control = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control != bytes.end()) {
+        Fail(place, "a name may not contain the control character " +
+                        CharacterName(static_cast<unsigned char>(*control)) +
+                        ": it would break the list's lines");
+    }
+    return bytes;
+}
+
 bool ReadFlag(const Json& value, const std::string& place) {
     if (!value.is_boolean()) {
         Fail(place, "expected true or false");
@@ -106,6 +120,17 @@ const Json::array_t& ReadArray(const Json& value, const std::string& place) {
         Fail(place, "expected an array");
     }
     return value.get_ref<const Json::array_t&>();
+}
+
+int16_t ReadFrameRate(const Json& value, const std::string& place) {
+    const int64_t rate = ReadInteger(value, place, INT16_MIN, INT16_MAX);
+    if (rate != 24 && rate != 25 && rate != 30) {
+        Fail(place,
+             "expected 24, 25 or 30 frames per second: the list's time codes count "
+             "no other rate (" +
+                 std::to_string(rate) + " was given)");
+    }
+    return int16_t(rate);
 }
 
 std::vector<uint8_t> ReadHex(const Json& value, const std::string& place) {
@@ -165,13 +190,13 @@ int64_t FieldReader::Integer(std::string_view name, int64_t min, int64_t max) co
     return ReadInteger(Need(name), PlaceOf(name), min, max);
 }
 
-std::optional<int64_t> FieldReader::OptionalInteger(std::string_view name, int64_t min,
-                                                    int64_t max) const {
+std::optional<int64_t> FieldReader::OptionalInteger(std::string_view name, int64_t min, int64_t max,
+                                                    std::string_view why) const {
     const Json* field = Find(name);
     if (field == nullptr) {
         return std::nullopt;
     }
-    return ReadInteger(*field, PlaceOf(name), min, max);
+    return ReadInteger(*field, PlaceOf(name), min, max, why);
 }
 
 std::optional<std::string> FieldReader::OptionalText(std::string_view name) const {
@@ -180,6 +205,14 @@ std::optional<std::string> FieldReader::OptionalText(std::string_view name) cons
         return std::nullopt;
     }
     return ReadText(*field, PlaceOf(name));
+}
+
+std::optional<std::string> FieldReader::OptionalLineText(std::string_view name) const {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return std::nullopt;
+    }
+    return ReadLineText(*field, PlaceOf(name));
 }
 
 const Json::array_t& FieldReader::OptionalArray(std::string_view name) const {

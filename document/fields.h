@@ -30,12 +30,20 @@ std::string MemberPlace(const std::string& place, std::string_view name);
 std::string ElementPlace(const std::string& place, size_t index);
 
 /// An integer from `min` to `max`; anything else (a fraction, a text, a number out of
-/// range) is a fault naming the range.
-int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max);
+/// range) is a fault naming the range, and `why` when it is given.
+int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max,
+                    std::string_view why = {});
 /// A text, as the Windows-1252 bytes the tree stores.
 std::string ReadText(const Json& value, const std::string& place);
+/// A text that reaches the list's lines (a name, a reel, a module's name or reference): as
+/// ReadText, and a control character (below U+0020, or U+007F) is a fault, since it would
+/// break or forge a line of the list.
+std::string ReadLineText(const Json& value, const std::string& place);
 bool ReadFlag(const Json& value, const std::string& place);
 const Json::array_t& ReadArray(const Json& value, const std::string& place);
+/// The frames per second of a document: 24, 25 or 30, the rates the list's time codes count
+/// (at any other rate they would run backwards).
+int16_t ReadFrameRate(const Json& value, const std::string& place);
 /// Hex digits in pairs, spaces allowed anywhere: the bytes they spell.
 std::vector<uint8_t> ReadHex(const Json& value, const std::string& place);
 
@@ -55,8 +63,11 @@ class FieldReader {
     const Json& Need(std::string_view name) const;
 
     int64_t Integer(std::string_view name, int64_t min, int64_t max) const;
-    std::optional<int64_t> OptionalInteger(std::string_view name, int64_t min, int64_t max) const;
+    std::optional<int64_t> OptionalInteger(std::string_view name, int64_t min, int64_t max,
+                                           std::string_view why = {}) const;
     std::optional<std::string> OptionalText(std::string_view name) const;
+    /// An optional text read with ReadLineText.
+    std::optional<std::string> OptionalLineText(std::string_view name) const;
     /// An array field; an absent field reads as an empty array.
     const Json::array_t& OptionalArray(std::string_view name) const;
 

@@ -17,6 +17,9 @@ constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
 /// 16-bit position could reach, the length documents have always been read to.
 constexpr size_t kMaxTracks = 32767;
 constexpr size_t kMaxTrackRecords = 32768;
+/// The list's speed column has four places for a speed in percent after "DM" and shows at
+/// most 300: the speeds from -999 to 300 are the ones it can show as they are.
+constexpr int64_t kSlowestShownSpeed = -999, kFastestShownSpeed = 300;
 
 PendingChunk Chunk(const char (&id)[5], int32_t key = 0, std::vector<uint8_t> payload = {}) {
     return PendingChunk{ChunkId(id), key, std::move(payload), {}};
@@ -28,8 +31,8 @@ std::vector<uint8_t> Int16Payload(int64_t value) {
     return payload;
 }
 
-/// The rate code of a time code at the document's frame rate; -1 for a rate other than
-/// 30, 25 or 24, which the host's time code services count at the request's frame rate.
+/// The rate code of a time code at the document's frame rate (the loader takes 30, 25 and
+/// 24 only; -1 would have the host's time code services count at the request's rate).
 int8_t RateCodeOf(int16_t frameRate) {
     switch (frameRate) {
         case 30:
@@ -83,13 +86,13 @@ PendingChunk TapeStart(const Json& value, const std::string& place, int16_t fram
 PendingChunk File(const Json& value, const std::string& place, int16_t frameRate) {
     const FieldReader fields(value, place, {"key", "reel", "tapeStart", "module"});
     PendingChunk file = Chunk("FILE", int32_t(fields.Integer("key", kInt32Min, kInt32Max)));
-    if (std::optional<std::string> reel = fields.OptionalText("reel")) {
+    if (std::optional<std::string> reel = fields.OptionalLineText("reel")) {
         file.children.push_back(Chunk("REEL", 0, {reel->begin(), reel->end()}));
     }
     if (const Json* tapeStart = fields.Find("tapeStart")) {
         file.children.push_back(TapeStart(*tapeStart, fields.PlaceOf("tapeStart"), frameRate));
     }
-    if (std::optional<std::string> module = fields.OptionalText("module")) {
+    if (std::optional<std::string> module = fields.OptionalLineText("module")) {
         // The module reads the reference as a zero-terminated text.
         std::vector<uint8_t> payload(module->begin(), module->end());
         payload.push_back(0);
@@ -106,7 +109,9 @@ PendingChunk Clip(const Json& value, const std::string& place) {
     PutInt32(payload, fields.OptionalInteger("sourceIn", kInt32Min, kInt32Max).value_or(0));
     PutInt32(payload, 0);
     PendingChunk clip = Chunk("CLIP", key, std::move(payload));
-    if (std::optional<int64_t> speed = fields.OptionalInteger("speed", kInt16Min, kInt16Max)) {
+    if (std::optional<int64_t> speed =
+            fields.OptionalInteger("speed", kSlowestShownSpeed, kFastestShownSpeed,
+                                   "a speed in percent the list's speed column can show")) {
         clip.children.push_back(Chunk("RATE", 0, Int16Payload(*speed)));
     }
     return clip;

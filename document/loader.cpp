@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/chunk_tree.h"
 #include "document/bounded_json.h"
 #include "document/pending_tree.h"
+#include "host/chunk_tree.h"
 #include "host/host.h"
 #include "host/windows1252.h"
 
@@ -39,6 +39,14 @@ std::string NameFromFile(const std::string& documentName) {
                                     CharacterName(refused) +
                                     ", which Windows-1252 cannot store; give the document a name");
     }
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            documents::Fail("name", "the document's file name has the control character " +
+                                        CharacterName(static_cast<unsigned char>(c)) +
+                                        ", which would break the list's lines; give the "
+                                        "document a name");
+        }
+    }
     return bytes;
 }
 
@@ -53,7 +61,8 @@ std::map<std::string, std::string> Modules(const FieldReader& document) {
     }
     for (const auto& [reference, name] : table->items()) {
         const std::string place = documents::MemberPlace("modules", reference);
-        modules[documents::ReadText(Json(reference), place)] = documents::ReadText(name, place);
+        modules[documents::ReadLineText(Json(reference), place)] =
+            documents::ReadLineText(name, place);
     }
     return modules;
 }
@@ -87,11 +96,11 @@ Document ParseDocument(const std::string& text, const std::string& documentName)
                 : FieldReader(json, "",
                               {"name", "frameRate", "end", "files", "modules", "clips", "tracks"});
         Document document;
-        document.name = fields.OptionalText("name").value_or("");
+        document.name = fields.OptionalLineText("name").value_or("");
         if (fields.Find("name") == nullptr) {
             document.name = NameFromFile(documentName);
         }
-        document.frameRate = int16_t(fields.Integer("frameRate", INT16_MIN, INT16_MAX));
+        document.frameRate = documents::ReadFrameRate(fields.Need("frameRate"), "frameRate");
         // Time code texts are read at the document's rate, which becomes the request's.
         SetFrameRate(document.frameRate);
         document.modules = Modules(fields);

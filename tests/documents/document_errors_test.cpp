@@ -154,11 +154,11 @@ TEST_F(DocumentErrorsTest, TapeStartTextsThatAreNotTimeCodesAtTheDocumentsRate) 
                   expected)
             << text;
     }
+    // A rate no time code counts is refused before any time code is read at it.
     EXPECT_EQ(
         ErrorOf(R"({ "frameRate": 0, "files": [ { "key": 1, "tapeStart": "00:00:00:00" } ] })"),
-        "test.json: files[0].tapeStart: expected a time code HH:MM:SS:FF at 0 frames per "
-        "second (\";\" before the frames for drop-frame), or an object with frames, "
-        "dropFrame and rateCode");
+        "test.json: frameRate: expected 24, 25 or 30 frames per second: the list's time codes "
+        "count no other rate (0 was given)");
 }
 
 TEST_F(DocumentErrorsTest, SyntaxErrorsNameLineAndColumn) {

@@ -160,7 +160,6 @@ TEST_F(FriendlyFormTest, TapeStartsAsTextAtTheDocumentsRateOrAsTheirThreeFields)
         {30, R"("01:00:00;00")", "TIMB 0 | 74 A5 01 00 01 01"},  // 107892 drop-frame labels
         {25, R"("00:00:10:00")", "TIMB 0 | FA 00 00 00 00 00"},
         {24, R"("00:01:00:00")", "TIMB 0 | A0 05 00 00 00 02"},
-        {60, R"("00:00:10:00")", "TIMB 0 | 58 02 00 00 00 FF"},  // counted at 60, rate code -1
         {25, R"("00:00:01;00")", "TIMB 0 | 19 00 00 00 01 00"},
         {30, R"({ "frames": -1 })", "TIMB 0 | FF FF FF FF 00 01"},
         {30, R"({ "frames": 5, "dropFrame": true, "rateCode": 2 })", "TIMB 0 | 05 00 00 00 01 02"},

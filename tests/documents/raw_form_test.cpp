@@ -37,7 +37,7 @@ TEST_F(RawFormTest, GivesTheTreeAsItStands) {
 }
 
 TEST_F(RawFormTest, AnyIdKeyAndPayloadWithTheirDefaults) {
-    const host::Document document = LoadTestDocument(R"({ "name": "Odd", "frameRate": -1,
+    const host::Document document = LoadTestDocument(R"({ "name": "Odd", "frameRate": 24,
         "modules": { "W.FX": "Wipe" },
         "root": { "id": "ROOT", "key": -7, "children": [
             { "id": "TRAK", "key": 3, "payload": "0a0B ff", "children": [
@@ -45,7 +45,7 @@ TEST_F(RawFormTest, AnyIdKeyAndPayloadWithTheirDefaults) {
             { "id": "TRAK", "key": 3 },
             { "id": "TRK\u00e9", "key": 2147483647, "payload": " 01 02 03 " } ] } })");
     EXPECT_EQ(document.name, "Odd");
-    EXPECT_EQ(document.frameRate, -1);
+    EXPECT_EQ(document.frameRate, 24);
     EXPECT_EQ(document.modules, (std::map<std::string, std::string>{{"W.FX", "Wipe"}}));
     EXPECT_EQ(TreeLines(document.root), (Lines{"ROOT -7", "  TRAK 3 | 0A 0B FF", "    TREC 0",
                                                "  TRAK 3", "  TRK\xE9 2147483647 | 01 02 03"}));

@@ -162,7 +162,6 @@ TEST_F(HostileDocuments, IntegersAtTheirRangesExportAndPastThemAreRefused) {
         int64_t max;
     };
     const std::vector<Field> fields = {
-        {Json::json_pointer("/frameRate"), INT16_MIN, INT16_MAX},
         {Json::json_pointer("/end"), INT32_MIN, INT32_MAX},
         {Json::json_pointer("/files/0/key"), INT32_MIN, INT32_MAX},
         {Json::json_pointer("/files/0/tapeStart/frames"), INT32_MIN, INT32_MAX},
@@ -171,7 +170,7 @@ TEST_F(HostileDocuments, IntegersAtTheirRangesExportAndPastThemAreRefused) {
         {Json::json_pointer("/clips/0/key"), INT32_MIN, INT32_MAX},
         {Json::json_pointer("/clips/0/file"), INT16_MIN, INT16_MAX},
         {Json::json_pointer("/clips/0/sourceIn"), INT32_MIN, INT32_MAX},
-        {Json::json_pointer("/clips/0/speed"), INT16_MIN, INT16_MAX},
+        {Json::json_pointer("/clips/0/speed"), -999, 300},
         {Json::json_pointer("/tracks/1/key"), INT32_MIN, INT32_MAX},
         {Json::json_pointer("/tracks/1/records/0/clip"), INT16_MIN, INT16_MAX},
         {Json::json_pointer("/tracks/1/records/0/in"), INT32_MIN, INT32_MAX},

@@ -83,7 +83,10 @@ TEST(ExportEntry, TheRateCodeComesFromTheFrameRate) {
          {Case{30, 1, "30fps"}, Case{25, 0, "25fps"}, Case{24, 2, "24fps"}, Case{29, -1, "Unknown"},
           Case{50, -1, "Unknown"}, Case{60, -1, "Unknown"}}) {
         TestHost h;
-        host::Document document = Demo(c.frameRate);
+        // Documents give only 24, 25 or 30; the module is asked at any rate all the same.
+        host::Document document = Demo();
+        document.frameRate = int16_t(c.frameRate);
+        host::SetFrameRate(document.frameRate);
         Request request(document);
         int16_t rateCode = 99;
         std::string projectName;
