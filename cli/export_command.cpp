@@ -8,6 +8,7 @@
 #include "cli/export_run.h"
 #include "document/loader.h"
 #include "import/import_error.h"
+#include "import/printable_text.h"
 
 namespace cli {
 
@@ -24,7 +25,7 @@ int RunExport(const ExportOptions& options, const ModuleEntry& module, std::ostr
         err << "ex-sony: " << error.what() << "\n";
         return kExitUsage;
     } catch (const ImportError& error) {
-        err << "ex-sony: " << error.what() << "\n";
+        err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
         return kExitUsage;
     }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "cli/exit_status.h"
+#include "import/printable_text.h"
 
 namespace cli {
 
@@ -17,7 +18,7 @@ namespace {
 void Report(const ImportResult& result, const std::string& file, bool withStart,
             std::ostream& err) {
     for (const std::string& warning : result.warnings) {
-        err << "ex-sony: " << file << ": " << warning << "\n";
+        err << PrintableText("ex-sony: " + file + ": " + warning) << "\n";
     }
     if (withStart && result.proposedStart) {
         err << "ex-sony: " << file << ": the programme starts at " << *result.proposedStart
@@ -56,7 +57,7 @@ int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostre
     try {
         result = ImportFile(options.file, options.read);
     } catch (const ImportError& error) {
-        err << "ex-sony: " << error.what() << "\n";
+        err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
         return kExitUsage;
     }
     if (!result) {

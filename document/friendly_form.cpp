@@ -2,6 +2,7 @@
 // The friendly form of a timeline document: files, clips and tracks, turned into the bins
 // and chunks the module reads.
 
+#include "document/loader.h"
 #include "document/pending_tree.h"
 #include "host/host.h"
 #include "shell/host_services.h"
@@ -17,9 +18,6 @@ constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
 /// 16-bit position could reach, the length documents have always been read to.
 constexpr size_t kMaxTracks = 32767;
 constexpr size_t kMaxTrackRecords = 32768;
-/// The list's speed column has four places for a speed in percent after "DM" and shows at
-/// most 300: the speeds from -999 to 300 are the ones it can show as they are.
-constexpr int64_t kSlowestShownSpeed = -999, kFastestShownSpeed = 300;
 
 PendingChunk Chunk(const char (&id)[5], int32_t key = 0, std::vector<uint8_t> payload = {}) {
     return PendingChunk{ChunkId(id), key, std::move(payload), {}};
@@ -110,7 +108,7 @@ PendingChunk Clip(const Json& value, const std::string& place) {
     PutInt32(payload, 0);
     PendingChunk clip = Chunk("CLIP", key, std::move(payload));
     if (std::optional<int64_t> speed =
-            fields.OptionalInteger("speed", kSlowestShownSpeed, kFastestShownSpeed,
+            fields.OptionalInteger("speed", kSlowestDocumentSpeed, kFastestDocumentSpeed,
                                    "a speed in percent the list's speed column can show")) {
         clip.children.push_back(Chunk("RATE", 0, Int16Payload(*speed)));
     }

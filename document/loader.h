@@ -13,15 +13,20 @@ namespace host {
 
 /// A document that does not load: names the document and the place in it.
 class DocumentError : public std::runtime_error {
-public:
+  public:
     DocumentError(std::string document, std::string place, std::string message);
     const std::string& document() const { return document_; }
     const std::string& place() const { return place_; }
 
-private:
+  private:
     std::string document_;
     std::string place_;
 };
+
+/// The speeds in percent a document may give a clip: the ones the list's speed column can
+/// show as they are (four places after "DM", and at most 300).
+constexpr int16_t kSlowestDocumentSpeed = -999;
+constexpr int16_t kFastestDocumentSpeed = 300;
 
 struct Document {
     std::string name;  // the request's project name

@@ -6,12 +6,7 @@
 
 namespace cli::importing {
 
-namespace {
-
-/// The length of the well-formed UTF-8 sequence at `at`: 1 to 4, or 0 when the bytes there
-/// are not one (a stray continuation byte, a sequence cut short, an overlong form, a
-/// surrogate or a code point past U+10FFFF).
-size_t SequenceLength(const std::string& text, size_t at) {
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
     const auto byte = [&](size_t i) {
         return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
     };
@@ -46,8 +41,6 @@ size_t SequenceLength(const std::string& text, size_t at) {
     return length;
 }
 
-}  // namespace
-
 std::string ReelName(const std::string& reel) {
     std::string name;
     for (char c : reel) {
@@ -63,7 +56,7 @@ std::string ReelName(const std::string& reel) {
 std::string DocumentText(const std::string& text) {
     std::string result;
     for (size_t i = 0; i < text.size();) {
-        const size_t length = SequenceLength(text, i);
+        const size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
             result += '?';  // only the first byte of what is not a character is replaced
             ++i;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace cli::importing {
 
@@ -18,6 +19,11 @@ std::string ReelName(const std::string& reel);
 /// A text as a document stores it (Windows-1252): each character the code page lacks, each
 /// control character and each malformed UTF-8 byte becomes "?".
 std::string DocumentText(const std::string& text);
+
+/// The length of the well-formed UTF-8 sequence at `at`: 1 to 4, or 0 when the bytes there
+/// are not one (a stray continuation byte, a sequence cut short, an overlong form, a
+/// surrogate or a code point past U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t at);
 
 /// The text without spaces, tabs and line-end characters at either end.
 std::string Trimmed(const std::string& text);

@@ -3,6 +3,8 @@
 // OpenTimelineIO timeline imported on the way.
 #include "import/load_timeline.h"
 
+#include "import/printable_text.h"
+
 namespace cli {
 
 LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& options,
@@ -12,7 +14,7 @@ LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& option
         return LoadedTimeline{host::LoadDocument(path), std::nullopt};
     }
     for (const std::string& warning : imported->warnings) {
-        err << "ex-sony: " << path << ": " << warning << "\n";
+        err << PrintableText("ex-sony: " + path + ": " + warning) << "\n";
     }
     return LoadedTimeline{host::ParseDocument(imported->document.dump(), path),
                           imported->proposedStart};

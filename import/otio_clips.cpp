@@ -78,6 +78,7 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
         return std::nullopt;
     }
     std::optional<double> scalar;
+    bool frozen = false;
     for (size_t i = 0; i < effects->size(); ++i) {
         const std::string effectPath = OtioElementPath(OtioMemberPath(path, "effects"), i);
         const std::optional<OtioSchema> schema = SchemaOf((*effects)[i]);
@@ -86,6 +87,7 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
         }
         if (schema->name == "FreezeFrame") {
             scalar = 0;
+            frozen = true;
             warnings.push_back(effectPath +
                                ": a freeze frame cannot be shown in a Sony list: the "
                                "clip is given speed 0, which the export plays at "
@@ -102,6 +104,12 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
     if (std::abs(percent) > std::numeric_limits<int16_t>::max()) {
         throw OtioFault(OtioMemberPath(path, "effects"),
                         "a speed of more than 32767% cannot be written");
+    }
+    if (percent == 0 && !frozen) {
+        // A time warp that stops the clip is a freeze frame too.
+        warnings.push_back(OtioMemberPath(path, "effects") +
+                           ": a freeze frame (time_scalar 0) cannot be shown in a Sony list: the "
+                           "clip is given speed 0, which the export plays at normal speed");
     }
     return int16_t(percent);
 }

@@ -6,10 +6,11 @@
 #include <map>
 #include <utility>
 
+#include "document/loader.h"
+#include "host/host.h"
 #include "import/clip_speed.h"
 #include "import/document_text.h"
 #include "import/import_error.h"
-#include "host/host.h"
 
 namespace cli::importing {
 
@@ -403,15 +404,22 @@ int32_t Layout::NewClip(ClipEntry entry) {
 /// A clip of its own for each record. At a speed that cannot reach the source frame, the
 /// clip's file is the same reel with a tape that starts the missing frames later.
 int32_t Layout::ClipFor(const Source& source, const std::string& place) {
-    const ClipStart start = ClipSourceIn(source.in, source.speed);
+    std::optional<int16_t> speed = source.speed;
+    if (speed && (*speed < host::kSlowestDocumentSpeed || *speed > host::kFastestDocumentSpeed)) {
+        speed = std::clamp(*speed, host::kSlowestDocumentSpeed, host::kFastestDocumentSpeed);
+        warnings_.push_back(place + ": a speed of " + std::to_string(*source.speed) +
+                            "% cannot be shown in a Sony list (it shows -999% to 300%): the "
+                            "clip plays at " +
+                            std::to_string(*speed) + "%");
+    }
+    const ClipStart start = ClipSourceIn(source.in, speed);
     if (!start.exact) {
-        warnings_.push_back(place + ": at speed " + std::to_string(*source.speed) +
+        warnings_.push_back(place + ": at speed " + std::to_string(*speed) +
                             "% the export cannot start the clip at source frame " +
                             std::to_string(source.in) + "; it starts at frame " +
-                            std::to_string(ShownSourceIn(start.sourceIn, source.speed)));
+                            std::to_string(ShownSourceIn(start.sourceIn, speed)));
     }
-    return NewClip(
-        ClipEntry{FileFor(source.reel, start.shortBy, place), start.sourceIn, source.speed});
+    return NewClip(ClipEntry{FileFor(source.reel, start.shortBy, place), start.sourceIn, speed});
 }
 
 int32_t Layout::EffectClip(const std::string& name) {

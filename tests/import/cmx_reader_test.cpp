@@ -248,6 +248,36 @@ TEST(CmxReader, SpeedsComeFromM2Lines) {
     }
 }
 
+TEST(CmxReader, SpeedsTheSonyListCannotShowAreCutWithAWarning) {
+    struct Case {
+        const char* speed;
+        int percent;  // what the clip is given
+        bool cut;
+    };
+    const Case kCases[] = {{"090.0", 300, false},
+                           {"180.0", 300, true},
+                           {"-299.7", -999, false},
+                           {"-300.0", -999, true},
+                           {"9000.0", 300, true}};
+    for (const Case& c : kCases) {
+        TestHost host;
+        const cli::ImportResult result =
+            Import(std::string("001  TAPE1 V     C        01:00:00:00 01:00:01:00 01:00:00:00 "
+                               "01:00:01:00\n"
+                               "M2   TAPE1       ") +
+                   c.speed + "                01:00:00:00\n");
+        EXPECT_EQ(Clip(result.document, 1)["speed"], c.percent) << c.speed;
+        EXPECT_EQ(Warned(result,
+                         "cannot be shown in a Sony list (it shows -999% to 300%): the "
+                         "clip plays at " +
+                             std::to_string(c.percent) + "%"),
+                  c.cut)
+            << c.speed;
+        // The document the import makes is one the loader takes.
+        EXPECT_NO_THROW(LoadTestDocument(result.document.dump())) << c.speed;
+    }
+}
+
 TEST(CmxReader, EffectNameCommentsNameTheTransitionsEffect) {
     const cli::ImportResult result = Import(
         "001  TAPE1 V     C        01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n"

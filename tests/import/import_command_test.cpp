@@ -91,4 +91,49 @@ TEST(ImportCommand, ExitStatusesNameTheFileAndPlace) {
     }
 }
 
+TEST(ImportCommand, WarningsAndErrorsShowNamesWithTheirControlAndStrayBytesEscaped) {
+    TestHost host;
+    const auto printable = [](const std::string& err) {
+        for (const char c : err) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 || byte == 0x7F) && c != '\n') {
+                return false;
+            }
+        }
+        return true;
+    };
+    // A list whose reel has a byte that is not UTF-8.
+    const fs::path list = host.dir() / "names.edl";
+    std::ofstream(list, std::ios::binary)
+        << "TITLE: NAMES\nFCM: NON-DROP FRAME\n"
+           "001  T\xff"
+           "E V     C        01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n";
+    const Outcome run = Import({list.string(), {}, std::nullopt});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(R"(reel "T\xFFE" is written as "T_E")"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\xff'), std::string::npos) << run.err;
+    // A timeline whose reel has ESC [ 2 J, which clears a terminal, and a carriage return.
+    const fs::path timeline = host.dir() / "names.otio";
+    std::ofstream(timeline, std::ios::binary) << R"({"OTIO_SCHEMA": "Timeline.1", "name": "T",
+        "tracks": {"OTIO_SCHEMA": "Stack.1", "children": [{"OTIO_SCHEMA": "Track.1",
+          "kind": "Video", "children": [{"OTIO_SCHEMA": "Clip.1", "name": "a",
+            "metadata": {"cmx_3600": {"reel": "T\u001b[2J\rE"}},
+            "source_range": {"OTIO_SCHEMA": "TimeRange.1",
+              "start_time": {"OTIO_SCHEMA": "RationalTime.1", "value": 0, "rate": 24},
+              "duration": {"OTIO_SCHEMA": "RationalTime.1", "value": 24, "rate": 24}}}]}]}})";
+    const Outcome otio = Import({timeline.string(), {}, std::nullopt});
+    ASSERT_EQ(otio.status, 0) << otio.err;
+    EXPECT_NE(otio.err.find(R"(reel "T\x1B[2J\x0DE" is written as "T_[2J_E")"), std::string::npos)
+        << otio.err;
+    EXPECT_TRUE(printable(otio.err)) << otio.err;
+    // An error that quotes a name.
+    std::ofstream(list, std::ios::binary)
+        << "TITLE: NAMES\nFCM: NON-DROP FRAME\n"
+           "001  TAPE1 V     C        01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n"
+           "M2   TAPE\xff       015.0                01:00:00:00\n";
+    const Outcome refused = Import({list.string(), {}, std::nullopt});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find(R"(reel TAPE\xFF is)"), std::string::npos) << refused.err;
+}
+
 }  // namespace

@@ -167,6 +167,34 @@ TEST(OtioReader, TimeWarpsGiveSpeeds) {
     EXPECT_TRUE(Warned(result, "freeze frame"));
 }
 
+TEST(OtioReader, ATimeWarpThatStopsTheClipIsAFreezeFrameAndSpeedsPastTheListAreCut) {
+    struct Case {
+        double scalar;
+        int percent;
+        const char* warning;  // a part of it, or "" for none
+    };
+    const Case kCases[] = {
+        {0.0, 0, "effects: a freeze frame (time_scalar 0) cannot be shown in a Sony list"},
+        {0.004, 0, "a freeze frame"},
+        {3.0, 300, ""},
+        {6.0, 300, "a speed of 600% cannot be shown in a Sony list"},
+        {-12.5, -999, "a speed of -1250% cannot be shown in a Sony list"},
+    };
+    for (const Case& c : kCases) {
+        TestHost host;
+        Json clip = Clip("a", 100, 10);
+        clip["effects"] = {{{"OTIO_SCHEMA", "LinearTimeWarp.1"}, {"time_scalar", c.scalar}}};
+        const cli::ImportResult result = Import(Timeline({Track("Video", {clip})}));
+        EXPECT_EQ(result.document["clips"][0]["speed"], c.percent) << c.scalar;
+        if (*c.warning == 0) {
+            EXPECT_TRUE(result.warnings.empty()) << c.scalar << ": " << result.warnings.front();
+        } else {
+            EXPECT_TRUE(Warned(result, c.warning)) << c.scalar;
+        }
+        EXPECT_NO_THROW(LoadTestDocument(result.document.dump())) << c.scalar;
+    }
+}
+
 TEST(OtioReader, TimesAreFramesAtTheTimelineRate) {
     struct Case {
         double clipRate;
