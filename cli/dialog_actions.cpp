@@ -6,6 +6,7 @@
 
 #include "cli/exit_status.h"
 #include "host/windows1252.h"
+#include "import/printable_text.h"
 
 namespace cli {
 
@@ -18,10 +19,24 @@ std::string HostText(const std::string& utf8, const std::string& option) {
     std::string bytes;
     char32_t refused = 0;
     if (!host::EncodeWindows1252(utf8, bytes, refused)) {
-        throw UsageError("ex-sony: " + option + " \"" + utf8 + "\": the character " +
+        throw UsageError("ex-sony: " + option + " \"" + PrintableText(utf8) + "\": the character " +
                          host::CharacterName(refused) + " cannot be typed in the dialog");
     }
     return bytes;
+}
+
+/// The title goes into the EDL's TITLE line: a control character would end the line or
+/// forge the next one.
+std::string TitleText(const std::string& utf8) {
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            throw UsageError("ex-sony: --title \"" + PrintableText(utf8) +
+                             "\": the control character " +
+                             host::CharacterName(static_cast<unsigned char>(c)) +
+                             " would break the EDL's lines");
+        }
+    }
+    return HostText(utf8, "--title");
 }
 
 void AddCheck(host::DialogScript& script, int16_t control, const std::optional<bool>& wanted,
@@ -57,7 +72,7 @@ host::DialogScript DialogScriptFor(const ExportOptions& options) {
     host::DialogScript script;
     if (options.title) {
         script.actions.push_back(
-            {Kind::Type, kTitleControl, HostText(*options.title, "--title"), false, "--title"});
+            {Kind::Type, kTitleControl, TitleText(*options.title), false, "--title"});
     }
     if (options.start) {
         script.actions.push_back(

@@ -85,15 +85,17 @@ PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
     const LoadedTimeline& loaded = prepared.loaded;
     if (!options.start && loaded.proposedStart) {
         options.start = *loaded.proposedStart;
-        if (options.start->find(';') != std::string::npos && !options.dropFrame) {
-            options.dropFrame = true;
-        }
     }
     host::SetFrameRate(loaded.document.frameRate);
     host::SetEffectModules(loaded.document.modules);
     CheckStart(options);
-    prepared.script = DialogScriptFor(options);
     prepared.atTheTerminal = AtTheTerminal(options);
+    // An imported list or timeline counts its own time code, drop-frame or not: the choice
+    // an earlier export stored is not taken unless --drop-frame or --no-drop-frame says so.
+    if (!options.dropFrame && loaded.dropFrame) {
+        options.dropFrame = *loaded.dropFrame;
+    }
+    prepared.script = DialogScriptFor(options);
     prepared.answers = SaveAnswers(options);
     return prepared;
 }

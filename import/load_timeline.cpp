@@ -11,13 +11,15 @@ LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& option
                             std::ostream& err) {
     std::optional<ImportResult> imported = ImportFile(path, options);
     if (!imported) {
-        return LoadedTimeline{host::LoadDocument(path), std::nullopt};
+        return LoadedTimeline{host::LoadDocument(path), std::nullopt, std::nullopt};
     }
     for (const std::string& warning : imported->warnings) {
         err << PrintableText("ex-sony: " + path + ": " + warning) << "\n";
     }
+    const bool dropFrame =
+        imported->proposedStart && imported->proposedStart->find(';') != std::string::npos;
     return LoadedTimeline{host::ParseDocument(imported->document.dump(), path),
-                          imported->proposedStart};
+                          imported->proposedStart, dropFrame};
 }
 
 }  // namespace cli

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "import/import_file.h"
 #include "document/loader.h"
+#include "import/import_file.h"
 
 namespace cli {
 
@@ -16,6 +16,9 @@ struct LoadedTimeline {
     host::Document document;
     /// The start time code the imported list or timeline proposes; none for a document.
     std::optional<std::string> proposedStart;
+    /// Whether the imported list or timeline counts drop-frame time code (its proposed start
+    /// has ";" before the frames); none for a document.
+    std::optional<bool> dropFrame;
 };
 
 /// Loads the file into the host's chunk tree: a CMX list or OpenTimelineIO timeline (by its
