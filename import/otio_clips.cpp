@@ -62,8 +62,8 @@ std::string Reel(const OtioJson& clip, const OtioJson* reference,
     if (const OtioJson* metadata = Member(clip, "metadata")) {
         if (const OtioJson* cmx = Member(*metadata, "cmx_3600")) {
             if (const OtioJson* reel = Member(*cmx, "reel");
-                reel != nullptr && reel->is_string() && !reel->get<std::string>().empty()) {
-                return reel->get<std::string>();
+                reel != nullptr && reel->IsString() && reel->GetStringLength() > 0) {
+                return Text(*reel);
             }
         }
     }
@@ -74,12 +74,12 @@ std::string Reel(const OtioJson& clip, const OtioJson* reference,
 std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
                              std::vector<std::string>& warnings) {
     const OtioJson* effects = Member(clip, "effects");
-    if (effects == nullptr || !effects->is_array()) {
+    if (effects == nullptr || !effects->IsArray()) {
         return std::nullopt;
     }
     std::optional<double> scalar;
     bool frozen = false;
-    for (size_t i = 0; i < effects->size(); ++i) {
+    for (rapidjson::SizeType i = 0; i < effects->Size(); ++i) {
         const std::string effectPath = OtioElementPath(OtioMemberPath(path, "effects"), i);
         const std::optional<OtioSchema> schema = SchemaOf((*effects)[i]);
         if (!schema) {
@@ -150,7 +150,7 @@ OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameCloc
     item.path = path;
     item.out = clock.Frames(times.duration, OtioMemberPath(rangePath, "duration"));
     const OtioJson* enabled = Member(clip, "enabled");
-    if (enabled != nullptr && enabled->is_boolean() && !enabled->get<bool>()) {
+    if (enabled != nullptr && enabled->IsBool() && !enabled->GetBool()) {
         return item;  // a disabled clip shows nothing
     }
     const std::string reel = Reel(clip, reference, referencePath);

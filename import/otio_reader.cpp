@@ -7,11 +7,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/host.h"
 #include "import/import_error.h"
 #include "import/otio_edits.h"
 #include "import/timeline_builder.h"
-#include "document/bounded_json.h"
-#include "host/host.h"
 
 namespace cli {
 
@@ -42,26 +41,26 @@ void NeedVersion1(const OtioJson& value, const char* name, const std::string& pa
 }
 
 /// The tracks under the timeline's stack; a stack inside it is refused.
-const OtioJson::array_t& StackChildren(const OtioJson& stack, const std::string& path) {
+OtioJson::ConstArray StackChildren(const OtioJson& stack, const std::string& path) {
     NeedVersion1(stack, "Stack", path);
-    static const OtioJson::array_t kNone;
+    static const OtioJson kNone(rapidjson::kArrayType);
     const OtioJson* children = importing::Member(stack, "children");
     if (children == nullptr) {
-        return kNone;
+        return kNone.GetArray();
     }
-    if (!children->is_array()) {
+    if (!children->IsArray()) {
         throw OtioFault(importing::OtioMemberPath(path, "children"), "expected an array");
     }
-    return children->get_ref<const OtioJson::array_t&>();
+    return children->GetArray();
 }
 
 /// The timeline's rate: the option, else the first video track's first clip's rate.
-int TimelineRate(const OtioJson::array_t& tracks, const std::string& stackPath,
+int TimelineRate(const OtioJson::ConstArray& tracks, const std::string& stackPath,
                  const OtioOptions& options) {
     if (options.rate) {
         return *options.rate;
     }
-    for (size_t i = 0; i < tracks.size(); ++i) {
+    for (rapidjson::SizeType i = 0; i < tracks.Size(); ++i) {
         if (!IsSchema(tracks[i], "Track") ||
             importing::TextMember(tracks[i], "kind", "") != "Video") {
             continue;
@@ -73,6 +72,11 @@ int TimelineRate(const OtioJson::array_t& tracks, const std::string& stackPath,
             throw OtioFault(path,
                             "the first video track has no clip whose rate the timeline "
                             "could take: give --rate 24, 25 or 30");
+        }
+        if (!std::isfinite(*rate)) {
+            throw OtioFault(path, std::string("the first video track's first clip's rate is ") +
+                                      (std::isnan(*rate) ? "NaN" : "infinite") +
+                                      ": give --rate 24, 25 or 30");
         }
         const double nominal = importing::NominalRate(*rate);
         if (nominal != 24 && nominal != 25 && nominal != 30) {
@@ -117,7 +121,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     std::vector<std::string>& warnings = result.warnings;
     const std::string stackPath = "tracks";
     const OtioJson& stack = importing::NeedMember(root, "tracks", "");
-    const OtioJson::array_t& children = StackChildren(stack, stackPath);
+    const OtioJson::ConstArray children = StackChildren(stack, stackPath);
     std::optional<importing::OtioRange> stackRange;
     if (const OtioJson* range = importing::Member(stack, "source_range")) {
         stackRange =
@@ -127,7 +131,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
 
     std::vector<OtioTrack> video;
     std::vector<OtioTrack> audio;
-    for (size_t i = 0; i < children.size(); ++i) {
+    for (rapidjson::SizeType i = 0; i < children.Size(); ++i) {
         const std::string path =
             importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
         const importing::OtioSchema schema = importing::NeedSchema(children[i], path);
@@ -195,14 +199,14 @@ ImportResult ImportOtio(const std::string& text, const std::string& documentName
                           "a timeline is imported at 24, 25 or 30 frames per second, not " +
                               std::to_string(*options.rate));
     }
-    OtioJson root;
+    importing::OtioDocument document;
     try {
-        root = host::documents::ReadJson(text);
-    } catch (const host::documents::DocumentFault& fault) {
+        document = importing::ReadOtioJson(text);
+    } catch (const importing::OtioSyntaxFault& fault) {
         throw ImportError(documentName, fault.place, fault.message);
     }
     try {
-        return Import(root, documentName, options);
+        return Import(document.root(), documentName, options);
     } catch (const OtioFault& fault) {
         throw ImportError(documentName, fault.path().empty() ? "(the timeline)" : fault.path(),
                           fault.what());

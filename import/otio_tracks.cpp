@@ -25,11 +25,11 @@ std::optional<int> WipeNumber(const OtioJson& transition) {
         return std::nullopt;
     }
     if (const OtioJson* number = Member(*cmx, "wipe_number");
-        number != nullptr && number->is_number_integer()) {
-        return int(std::clamp<int64_t>(number->get<int64_t>(), -1, 1000));
+        number != nullptr && number->IsInt64()) {
+        return int(std::clamp<int64_t>(number->GetInt64(), -1, 1000));
     }
-    if (const OtioJson* code = Member(*cmx, "transition"); code != nullptr && code->is_string()) {
-        const std::string text = code->get<std::string>();
+    if (const OtioJson* code = Member(*cmx, "transition"); code != nullptr && code->IsString()) {
+        const std::string text = Text(*code);
         if (text.size() >= 2 && text.size() <= 5 && (text[0] == 'W' || text[0] == 'w') &&
             text.find_first_not_of("0123456789", 1) == std::string::npos) {
             return std::stoi(text.substr(1));
@@ -73,10 +73,10 @@ OtioItem ReadGap(const OtioJson& gap, const std::string& path, const FrameClock&
 
 std::optional<double> FirstClipRate(const OtioJson& track) {
     const OtioJson* children = Member(track, "children");
-    if (children == nullptr || !children->is_array()) {
+    if (children == nullptr || !children->IsArray()) {
         return std::nullopt;
     }
-    for (const OtioJson& child : *children) {
+    for (const OtioJson& child : children->GetArray()) {
         const std::optional<OtioSchema> schema = SchemaOf(child);
         if (!schema || schema->name != "Clip") {
             continue;
@@ -84,8 +84,8 @@ std::optional<double> FirstClipRate(const OtioJson& track) {
         const OtioJson* range = ClipRange(child);
         const OtioJson* duration = range == nullptr ? nullptr : Member(*range, "duration");
         const OtioJson* rate = duration == nullptr ? nullptr : Member(*duration, "rate");
-        if (rate != nullptr && rate->is_number()) {
-            return rate->get<double>();
+        if (rate != nullptr && rate->IsNumber()) {
+            return rate->GetDouble();
         }
     }
     return std::nullopt;
@@ -97,7 +97,7 @@ OtioTrack ReadTrack(const OtioJson& value, const std::string& path, const FrameC
     track.path = path;
     track.kind = TextMember(value, "kind", path);
     const OtioJson* enabled = Member(value, "enabled");
-    track.enabled = enabled == nullptr || !enabled->is_boolean() || enabled->get<bool>();
+    track.enabled = enabled == nullptr || !enabled->IsBool() || enabled->GetBool();
     if (const OtioJson* range = Member(value, "source_range")) {
         track.sourceRange = ReadRange(*range, OtioMemberPath(path, "source_range"));
     }
@@ -106,12 +106,12 @@ OtioTrack ReadTrack(const OtioJson& value, const std::string& path, const FrameC
         return track;
     }
     const std::string childrenPath = OtioMemberPath(path, "children");
-    if (!children->is_array()) {
+    if (!children->IsArray()) {
         throw OtioFault(childrenPath, "expected an array");
     }
     std::optional<OtioTransition> pending;
     int32_t position = 0;
-    for (size_t i = 0; i < children->size(); ++i) {
+    for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
         const std::string childPath = OtioElementPath(childrenPath, i);
         const OtioJson& child = (*children)[i];
         const OtioSchema schema = NeedSchema(child, childPath);

@@ -25,15 +25,19 @@ std::string OtioElementPath(const std::string& path, size_t index) {
     return host::documents::ElementPlace(path, index);
 }
 
+std::string Text(const OtioJson& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
 std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
-    if (!value.is_object()) {
+    if (!value.IsObject()) {
         return std::nullopt;
     }
-    const auto found = value.find("OTIO_SCHEMA");
-    if (found == value.end() || !found->is_string()) {
+    const auto found = value.FindMember("OTIO_SCHEMA");
+    if (found == value.MemberEnd() || !found->value.IsString()) {
         return std::nullopt;
     }
-    const std::string text = found->get<std::string>();
+    const std::string text = Text(found->value);
     const size_t dot = text.rfind('.');
     OtioSchema schema{text, 0};
     if (dot != std::string::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
@@ -47,18 +51,18 @@ std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
 OtioSchema NeedSchema(const OtioJson& value, const std::string& path) {
     std::optional<OtioSchema> schema = SchemaOf(value);
     if (!schema) {
-        throw OtioFault(path, value.is_object() ? "an object without its OTIO_SCHEMA"
-                                                : "expected an object with its OTIO_SCHEMA");
+        throw OtioFault(path, value.IsObject() ? "an object without its OTIO_SCHEMA"
+                                               : "expected an object with its OTIO_SCHEMA");
     }
     return *schema;
 }
 
 const OtioJson* Member(const OtioJson& object, const char* name) {
-    if (!object.is_object()) {
+    if (!object.IsObject()) {
         return nullptr;
     }
-    const auto found = object.find(name);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
+    const auto found = object.FindMember(name);
+    return found == object.MemberEnd() || found->value.IsNull() ? nullptr : &found->value;
 }
 
 const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path) {
@@ -74,10 +78,10 @@ std::string TextMember(const OtioJson& object, const char* name, const std::stri
     if (member == nullptr) {
         return "";
     }
-    if (!member->is_string()) {
+    if (!member->IsString()) {
         throw OtioFault(OtioMemberPath(path, name), "expected a text");
     }
-    return member->get<std::string>();
+    return Text(*member);
 }
 
 double NumberMember(const OtioJson& object, const char* name, const std::string& path,
@@ -86,12 +90,14 @@ double NumberMember(const OtioJson& object, const char* name, const std::string&
     if (member == nullptr) {
         return fallback;
     }
-    if (!member->is_number()) {
+    if (!member->IsNumber()) {
         throw OtioFault(OtioMemberPath(path, name), "expected a number");
     }
-    const double number = member->get<double>();
+    const double number = member->GetDouble();
     if (!std::isfinite(number)) {
-        throw OtioFault(OtioMemberPath(path, name), "expected a finite number");
+        throw OtioFault(OtioMemberPath(path, name), std::string("is ") +
+                                                        (std::isnan(number) ? "NaN" : "infinite") +
+                                                        ": the export needs a finite number here");
     }
     return number;
 }

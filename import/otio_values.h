@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-namespace cli::importing {
+#include "import/otio_json.h"
 
-using OtioJson = nlohmann::json;
+namespace cli::importing {
 
 /// A fault of a timeline at a path ("tracks.children[0].children[3]"); the reader adds
 /// the file.
@@ -45,9 +44,12 @@ OtioSchema NeedSchema(const OtioJson& value, const std::string& path);
 const OtioJson* Member(const OtioJson& object, const char* name);
 /// A member that must be given (and not null).
 const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path);
+/// The text of a value that is one.
+std::string Text(const OtioJson& value);
 /// A text member; empty when absent or null, a fault when it is not a text.
 std::string TextMember(const OtioJson& object, const char* name, const std::string& path);
-/// A number member; `fallback` when absent or null, a fault when it is not a number.
+/// A number member; `fallback` when absent or null, a fault when it is not a finite number
+/// (Infinity, -Infinity and NaN are numbers, but not ones a time or a speed can be).
 double NumberMember(const OtioJson& object, const char* name, const std::string& path,
                     double fallback);
 

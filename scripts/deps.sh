@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libncurses-dev
+  nlohmann-json3-dev rapidjson-dev libcli11-dev libncurses-dev
   clang libclang-rt-14-dev tmux
 )
 

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony benchmarks
+// Reading OpenTimelineIO timelines: the 999-event and 5,000-event programmes of bench/data
+// (unpacked into the build tree when the benchmarks are built) imported as timeline documents.
+// Each run reports the bytes of timeline text read per second.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "import/otio_json.h"
+#include "import/otio_reader.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ReadOtio(benchmark::State& state, const char* name) {
+    const std::string path = std::string(EXSONY_BENCH_DATA) + "/" + name;
+    const std::string text = ReadText(path);
+    if (text.empty()) {
+        state.SkipWithError(("cannot read " + path).c_str());
+        return;
+    }
+    size_t records = 0;
+    for (auto _ : state) {
+        const cli::ImportResult result = cli::ImportOtio(text, path, cli::OtioOptions{});
+        records = result.document.size();
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+/// The JSON text alone read into values, the part of the import the text's size drives.
+void ReadJsonOnly(benchmark::State& state, const char* name) {
+    const std::string path = std::string(EXSONY_BENCH_DATA) + "/" + name;
+    const std::string text = ReadText(path);
+    for (auto _ : state) {
+        const cli::importing::OtioDocument document = cli::importing::ReadOtioJson(text);
+        benchmark::DoNotOptimize(document.root().IsObject());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_ReadOtio999(benchmark::State& state) {
+    ReadOtio(state, "programme-999.otio");
+}
+void BM_ReadOtio5000(benchmark::State& state) {
+    ReadOtio(state, "programme-5000.otio");
+}
+
+void BM_ReadOtioJson999(benchmark::State& state) {
+    ReadJsonOnly(state, "programme-999.otio");
+}
+void BM_ReadOtioJson5000(benchmark::State& state) {
+    ReadJsonOnly(state, "programme-5000.otio");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadOtio999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOtio5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOtioJson999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOtioJson5000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
