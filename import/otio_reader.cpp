@@ -54,48 +54,72 @@ OtioJson::ConstArray StackChildren(const OtioJson& stack, const std::string& pat
     return children->GetArray();
 }
 
-/// The timeline's rate: the option, else the first video track's first clip's rate.
+/// The timeline's rate: the option, else the first video track's first clip's rate, else
+/// (a timeline of sound alone) the first audio track's.
 int TimelineRate(const OtioJson::ConstArray& tracks, const std::string& stackPath,
                  const OtioOptions& options) {
     if (options.rate) {
         return *options.rate;
     }
-    for (rapidjson::SizeType i = 0; i < tracks.Size(); ++i) {
-        if (!IsSchema(tracks[i], "Track") ||
-            importing::TextMember(tracks[i], "kind", "") != "Video") {
-            continue;
+    for (const char* kind : {"Video", "Audio"}) {
+        const std::string what =
+            std::string("the first ") + (kind[0] == 'V' ? "video" : "audio") + " track";
+        for (rapidjson::SizeType i = 0; i < tracks.Size(); ++i) {
+            if (!IsSchema(tracks[i], "Track") ||
+                importing::TextMember(tracks[i], "kind", "") != kind) {
+                continue;
+            }
+            const std::string path =
+                importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
+            const std::optional<double> rate = importing::FirstClipRate(tracks[i]);
+            if (!rate) {
+                throw OtioFault(path, what +
+                                          " has no clip whose rate the timeline could take: "
+                                          "give --rate 24, 25 or 30");
+            }
+            if (!std::isfinite(*rate)) {
+                throw OtioFault(path, what + "'s first clip's rate is " +
+                                          (std::isnan(*rate) ? "NaN" : "infinite") +
+                                          ": give --rate 24, 25 or 30");
+            }
+            const double nominal = importing::NominalRate(*rate);
+            if (nominal != 24 && nominal != 25 && nominal != 30) {
+                throw OtioFault(path, what + "'s first clip runs at " + std::to_string(*rate) +
+                                          " frames per second, which is not 24, 25 or 30 "
+                                          "(23.976 and 29.97 count as 24 and 30): give --rate "
+                                          "24, 25 or 30");
+            }
+            return int(nominal);
         }
-        const std::string path =
-            importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
-        const std::optional<double> rate = importing::FirstClipRate(tracks[i]);
-        if (!rate) {
-            throw OtioFault(path,
-                            "the first video track has no clip whose rate the timeline "
-                            "could take: give --rate 24, 25 or 30");
-        }
-        if (!std::isfinite(*rate)) {
-            throw OtioFault(path, std::string("the first video track's first clip's rate is ") +
-                                      (std::isnan(*rate) ? "NaN" : "infinite") +
-                                      ": give --rate 24, 25 or 30");
-        }
-        const double nominal = importing::NominalRate(*rate);
-        if (nominal != 24 && nominal != 25 && nominal != 30) {
-            throw OtioFault(path, "the first video track's first clip runs at " +
-                                      std::to_string(*rate) +
-                                      " frames per second, which is not 24, 25 or 30 (23.976 "
-                                      "and 29.97 count as 24 and 30): give --rate 24, 25 or 30");
-        }
-        return int(nominal);
     }
     throw OtioFault(stackPath,
-                    "the timeline has no video track whose rate it could take: give "
+                    "the timeline has no video or audio track whose rate it could take: give "
                     "--rate 24, 25 or 30");
 }
 
-/// Keeps the parts of the tracks that the track's and the stack's source ranges show.
+/// A track's source range that lies wholly before the track's first frame, starting at
+/// minus a time: OpenTimelineIO's CMX 3600 reader writes the list's first record time so.
+/// It gives that time (the programme's start) in frames; none for any other range.
+std::optional<int32_t> NegatedStart(const OtioTrack& track, const FrameClock& clock) {
+    if (!track.sourceRange) {
+        return std::nullopt;
+    }
+    const std::string rangePath = importing::OtioMemberPath(track.path, "source_range");
+    const int32_t start =
+        clock.Frames(track.sourceRange->start, importing::OtioMemberPath(rangePath, "start_time"));
+    const int32_t duration =
+        clock.Frames(track.sourceRange->duration, importing::OtioMemberPath(rangePath, "duration"));
+    if (start >= 0 || int64_t(start) + duration > 0) {
+        return std::nullopt;
+    }
+    return -start;
+}
+
+/// Keeps the parts of the tracks that the track's and the stack's source ranges show. A
+/// track range of minus the programme's start keeps the whole track and gives the start.
 void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& stackRange,
                    const std::string& stackPath, const FrameClock& clock,
-                   std::vector<std::string>& warnings) {
+                   std::optional<int32_t>& programmeStart, std::vector<std::string>& warnings) {
     const auto keep = [&](const importing::OtioRange& range, const std::string& path) {
         const std::string rangePath = importing::OtioMemberPath(path, "source_range");
         importing::KeepTrackTime(
@@ -103,7 +127,17 @@ void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& 
             clock.Frames(range.duration, importing::OtioMemberPath(rangePath, "duration")),
             rangePath, warnings);
     };
-    if (track.sourceRange) {
+    if (const std::optional<int32_t> start = NegatedStart(track, clock)) {
+        if (!programmeStart) {
+            programmeStart = *start;
+            warnings.push_back(
+                importing::OtioMemberPath(track.path, "source_range") + ": starts at minus " +
+                host::FormatTimecode(*start, false, RateCode(clock.rate())) +
+                ", as OpenTimelineIO's CMX 3600 reader writes the list's start: the track's "
+                "clips are kept and the programme starts at " +
+                host::FormatTimecode(*start, false, RateCode(clock.rate())));
+        }
+    } else if (track.sourceRange) {
         keep(*track.sourceRange, track.path);
     }
     if (stackRange) {
@@ -131,6 +165,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
 
     std::vector<OtioTrack> video;
     std::vector<OtioTrack> audio;
+    std::optional<int32_t> programmeStart;
     for (rapidjson::SizeType i = 0; i < children.Size(); ++i) {
         const std::string path =
             importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
@@ -146,7 +181,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
             warnings.push_back(path + ": the track is disabled and left out");
             continue;
         }
-        KeepShownTime(track, stackRange, stackPath, clock, warnings);
+        KeepShownTime(track, stackRange, stackPath, clock, programmeStart, warnings);
         if (track.kind == "Video") {
             video.push_back(std::move(track));
         } else if (track.kind == "Audio") {
@@ -182,9 +217,19 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
         programme.layers.push_back(importing::OverlaysOfTrack(video[v], warnings));
     }
     if (const OtioJson* start = importing::Member(root, "global_start_time")) {
-        const int32_t frames =
+        programmeStart =
             clock.Frames(importing::ReadTime(*start, "global_start_time"), "global_start_time");
-        result.proposedStart = host::FormatTimecode(frames, false, RateCode(clock.rate()));
+    }
+    if (programmeStart) {
+        result.proposedStart = host::FormatTimecode(*programmeStart, false, RateCode(clock.rate()));
+    }
+    const bool anyLayer = std::any_of(programme.layers.begin(), programme.layers.end(),
+                                      [](const auto& layer) { return !layer.empty(); });
+    if (programme.edits.empty() && !anyLayer) {
+        throw OtioFault("tracks",
+                        "the timeline yields no event to export: it has no clip "
+                        "on a video or audio track, or its source ranges leave "
+                        "every clip out");
     }
     result.document = importing::BuildTimelineDocument(programme, documentName, warnings);
     return result;

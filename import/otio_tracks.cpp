@@ -153,12 +153,17 @@ void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std:
                    std::vector<std::string>& warnings) {
     const int64_t end = int64_t(start) + duration;
     std::vector<OtioItem> kept;
+    std::vector<std::string> leftOut;
+    std::vector<std::string> cut;
     bool cutAtEnd = false;
     for (OtioItem& item : track.items) {
         const int64_t in = std::max<int64_t>(item.in, start);
         const int64_t out = std::min<int64_t>(item.out, end);
         if (in >= out) {
             cutAtEnd = cutAtEnd || item.in >= end;
+            if (item.source) {
+                leftOut.push_back(item.path);
+            }
             continue;
         }
         if (item.transitionIn && (in > item.in || in == start)) {
@@ -167,6 +172,9 @@ void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std:
                                "timeline shows (" +
                                path + ") and is left out");
             item.transitionIn.reset();
+        }
+        if (item.source && (in > item.in || out < item.out)) {
+            cut.push_back(item.path);
         }
         if (item.source && in > item.in) {
             const int32_t skipped = int32_t(in - item.in);
@@ -185,6 +193,26 @@ void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std:
         track.trailing.reset();
     }
     track.items = std::move(kept);
+    const auto listed = [](const std::vector<std::string>& paths) {
+        std::string text;
+        for (const std::string& item : paths) {
+            text += (text.empty() ? "" : ", ") + item;
+        }
+        return text;
+    };
+    if (!leftOut.empty()) {
+        warnings.push_back(
+            path + ": shows frames " + std::to_string(start) + " to " + std::to_string(end) +
+            " of the track: " + std::to_string(leftOut.size()) +
+            (leftOut.size() == 1 ? " clip lies" : " clips lie") + " outside it and " +
+            (leftOut.size() == 1 ? "is" : "are") + " left out: " + listed(leftOut));
+    }
+    if (!cut.empty()) {
+        warnings.push_back(path + ": shows frames " + std::to_string(start) + " to " +
+                           std::to_string(end) + " of the track: " + std::to_string(cut.size()) +
+                           (cut.size() == 1 ? " clip is" : " clips are") +
+                           " cut to it: " + listed(cut));
+    }
 }
 
 }  // namespace cli::importing
