@@ -17,6 +17,9 @@ namespace {
 
 void Report(const ImportResult& result, const std::string& file, bool withStart,
             std::ostream& err) {
+    for (const std::string& note : result.notes) {
+        err << "ex-sony: " << file << ": " << note << "\n";
+    }
     for (const std::string& warning : result.warnings) {
         err << PrintableText("ex-sony: " + file + ": " + warning) << "\n";
     }
@@ -32,8 +35,8 @@ void AddImportReadOptions(CLI::App& command, ImportOptions& options) {
     command
         .add_option_function<int>(
             "--rate", [&options](int rate) { options.rate = rate; },
-            "the frame rate of a CMX list (default 30) or OpenTimelineIO timeline (default: "
-            "its first clip's)")
+            "the frame rate of a CMX list (default: worked out from its time codes) or "
+            "OpenTimelineIO timeline (default: its first clip's)")
         ->check(CLI::IsMember({24, 25, 30}))
         ->type_name("24|25|30");
     command.add_flag("--lenient", options.lenient,

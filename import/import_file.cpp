@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "import/cmx_rate.h"
+
 namespace cli {
 
 namespace {
@@ -43,7 +45,13 @@ ImportResult ImportText(const std::string& text, ImportKind kind, const std::str
     if (kind == ImportKind::Otio) {
         return ImportOtio(text, documentName, OtioOptions{options.rate});
     }
-    return ImportCmx(text, documentName, CmxOptions{options.rate.value_or(30), options.lenient});
+    if (options.rate) {
+        return ImportCmx(text, documentName, CmxOptions{*options.rate, options.lenient});
+    }
+    const CmxRateChoice choice = ChooseCmxRate(text);
+    ImportResult result = ImportCmx(text, documentName, CmxOptions{choice.rate, options.lenient});
+    result.notes.insert(result.notes.begin(), choice.reason);
+    return result;
 }
 
 std::optional<ImportResult> ImportFile(const std::string& path, const ImportOptions& options) {

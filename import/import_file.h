@@ -16,7 +16,9 @@ namespace cli {
 
 /// How a list or timeline is read: its rate and, for a CMX list, whether overlaps pass.
 struct ImportOptions {
-    std::optional<int> rate;  // 24, 25 or 30; CMX lists default to 30
+    /// 24, 25 or 30; absent: a CMX list's rate is worked out from its time codes, a
+    /// timeline's is its first clip's.
+    std::optional<int> rate;
     bool lenient = false;
 };
 

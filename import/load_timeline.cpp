@@ -13,6 +13,9 @@ LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& option
     if (!imported) {
         return LoadedTimeline{host::LoadDocument(path), std::nullopt, std::nullopt};
     }
+    for (const std::string& note : imported->notes) {
+        err << "ex-sony: " << path << ": " << note << "\n";
+    }
     for (const std::string& warning : imported->warnings) {
         err << PrintableText("ex-sony: " + path + ": " + warning) << "\n";
     }

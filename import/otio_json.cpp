@@ -8,6 +8,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,8 @@ class CheckedEvents {
   public:
     using Ch = char;
 
-    explicit CheckedEvents(rapidjson::Document& document) : document_(document) {}
+    CheckedEvents(rapidjson::Document& document, rapidjson::InsituStringStream& stream)
+        : document_(document), stream_(stream) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool b) { return document_.Bool(b); }
@@ -64,6 +66,9 @@ class CheckedEvents {
         const std::string_view key(text, length);
         for (size_t k = objects_.back(); k < keys_.size(); ++k) {
             if (keys_[k] == key) {
+                // The reader reads a text on a copy of the stream: the stream itself
+                // still stands at the member's opening quote.
+                faultOffset_ = stream_.Tell();
                 fault_ = "the member \"" + std::string(key) + "\" is given twice";
                 return false;
             }
@@ -84,6 +89,8 @@ class CheckedEvents {
     }
 
     const std::string& fault() const { return fault_; }
+    /// Where the fault lies, when it is not where the reader stopped.
+    const std::optional<size_t>& faultOffset() const { return faultOffset_; }
 
   private:
     bool Open() {
@@ -96,10 +103,12 @@ class CheckedEvents {
     }
 
     rapidjson::Document& document_;
+    rapidjson::InsituStringStream& stream_;
     size_t depth_ = 0;
     std::vector<size_t> objects_;  // where each open object's members start in keys_
     std::vector<std::string_view> keys_;
     std::string fault_;
+    std::optional<size_t> faultOffset_;
 };
 
 }  // namespace
@@ -123,7 +132,7 @@ OtioDocument ReadOtioJson(const std::string& text) {
     std::memset(document.text_.get() + text.size(), 0, copied - text.size());
 
     rapidjson::InsituStringStream stream(document.text_.get());
-    CheckedEvents events(document.root_);
+    CheckedEvents events(document.root_, stream);
     rapidjson::Reader reader;
     rapidjson::ParseResult result;
     auto parse = [&](rapidjson::Document&) {
@@ -132,10 +141,12 @@ OtioDocument ReadOtioJson(const std::string& text) {
     };
     document.root_.Populate(parse);
     if (result.IsError()) {
-        const std::string place = LineAndColumn(text, result.Offset());
         if (result.Code() == rapidjson::kParseErrorTermination && !events.fault().empty()) {
-            throw OtioSyntaxFault{place, events.fault()};
+            throw OtioSyntaxFault{
+                LineAndColumn(text, events.faultOffset().value_or(result.Offset())),
+                events.fault()};
         }
+        const std::string place = LineAndColumn(text, result.Offset());
         throw OtioSyntaxFault{
             place, std::string("syntax error: ") + rapidjson::GetParseError_En(result.Code())};
     }

@@ -119,7 +119,8 @@ std::optional<int32_t> NegatedStart(const OtioTrack& track, const FrameClock& cl
 /// track range of minus the programme's start keeps the whole track and gives the start.
 void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& stackRange,
                    const std::string& stackPath, const FrameClock& clock,
-                   std::optional<int32_t>& programmeStart, std::vector<std::string>& warnings) {
+                   std::optional<int32_t>& programmeStart, std::vector<std::string>& notes,
+                   std::vector<std::string>& warnings) {
     const auto keep = [&](const importing::OtioRange& range, const std::string& path) {
         const std::string rangePath = importing::OtioMemberPath(path, "source_range");
         importing::KeepTrackTime(
@@ -130,7 +131,7 @@ void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& 
     if (const std::optional<int32_t> start = NegatedStart(track, clock)) {
         if (!programmeStart) {
             programmeStart = *start;
-            warnings.push_back(
+            notes.push_back(
                 importing::OtioMemberPath(track.path, "source_range") + ": starts at minus " +
                 host::FormatTimecode(*start, false, RateCode(clock.rate())) +
                 ", as OpenTimelineIO's CMX 3600 reader writes the list's start: the track's "
@@ -181,7 +182,8 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
             warnings.push_back(path + ": the track is disabled and left out");
             continue;
         }
-        KeepShownTime(track, stackRange, stackPath, clock, programmeStart, warnings);
+        KeepShownTime(track, stackRange, stackPath, clock, programmeStart, result.notes,
+                      warnings);
         if (track.kind == "Video") {
             video.push_back(std::move(track));
         } else if (track.kind == "Audio") {
