@@ -5,6 +5,8 @@
 
 #include "cli/dialog_outcome_message.h"
 #include "cli/exit_status.h"
+#include "cli/record_time_wrap.h"
+#include "settings/preferences.h"
 
 namespace cli {
 
@@ -27,6 +29,18 @@ std::optional<std::string> LastChosenPath(
         return personAnswers[last - answers.size()];
     }
     return proposed[last];
+}
+
+/// Whether the list was written with drop-frame labels: as the option said, or as the dialog
+/// stored its confirmed choices.
+bool WrittenDropFrame(const ExportOptions& options) {
+    if (options.dropFrame) {
+        return *options.dropFrame;
+    }
+    ExportPreferences stored = {};
+    return HostPreferences(kPreferencesOwner, kPreferencesRead, kPreferencesKind, kPreferencesId,
+                           &stored, sizeof stored) == 0 &&
+           stored.dropFrame != 0;
 }
 
 bool FileErrorShown() {
@@ -80,6 +94,16 @@ int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostr
             << " holds at most 999 events: " << notice.count
             << (notice.count == 1 ? " event" : " events") << " from record time " << notice.path
             << " on " << (notice.count == 1 ? "was" : "were") << " left out\n";
+    }
+    // The start a person types at the terminal is not known here.
+    if (!prepared.atTheTerminal) {
+        const std::string warning = RecordTimeWrapWarning(
+            prepared.options.start.value_or("01:00:00:00"),
+            LastRecordTime(prepared.loaded.document.root), WrittenDropFrame(prepared.options),
+            prepared.loaded.document.frameRate);
+        if (!warning.empty()) {
+            err << "ex-sony: warning: " << warning << "\n";
+        }
     }
     return run.leftOut.empty() ? kExitWritten : kExitShortened;
 }

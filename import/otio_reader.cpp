@@ -182,8 +182,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
             warnings.push_back(path + ": the track is disabled and left out");
             continue;
         }
-        KeepShownTime(track, stackRange, stackPath, clock, programmeStart, result.notes,
-                      warnings);
+        KeepShownTime(track, stackRange, stackPath, clock, programmeStart, result.notes, warnings);
         if (track.kind == "Video") {
             video.push_back(std::move(track));
         } else if (track.kind == "Audio") {
@@ -224,6 +223,12 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     }
     if (programmeStart) {
         result.proposedStart = host::FormatTimecode(*programmeStart, false, RateCode(clock.rate()));
+        if (*programmeStart < 0) {
+            warnings.push_back(
+                "the timeline starts before 00:00:00:00; its start time code "
+                "wraps to " +
+                *result.proposedStart + " of the day before");
+        }
     }
     const bool anyLayer = std::any_of(programme.layers.begin(), programme.layers.end(),
                                       [](const auto& layer) { return !layer.empty(); });

@@ -74,6 +74,55 @@ TEST_F(ImportedTimeCode, ATimelineWithoutAStartIsNonDropWhateverWasStored) {
     EXPECT_EQ(RecordTimes(Document(OneClipDocument(30))), "01:00:00;00  01:00:02;00");
 }
 
+TEST_F(ExportInputs, RecordTimesThatPassTwentyFourHoursAreWarnedOf) {
+    // One edit of 60 frames.
+    const std::string document = Document(OneClipDocument(30));
+    const std::string edl = Path("out.EDL");
+    struct Case {
+        std::vector<std::string> options;
+        const char* warning;  // "" for none
+    };
+    const Case cases[] = {
+        {{"--start", "23:59:59:29"},
+         "from the start 23:59:59:29 the programme runs to 00:00:01:29"},
+        {{"--start", "23:59:58:00"}, "runs to 00:00:00:00"},  // the last out reads midnight
+        {{"--start", "23:59:57:29"}, ""},
+        {{"--start", "01:00:00:00"}, ""},
+        {{"--start", "23:59:58;02", "--drop-frame"}, "runs to 00:00:00;02"},
+        {{"--start", "23:59:57;29", "--drop-frame"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"export", document, "-o", edl, "--no-broll"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = Run(args);
+        const std::string shown = c.options[1];
+        EXPECT_EQ(run.status, 0) << shown << ": " << run.err;
+        if (*c.warning == 0) {
+            EXPECT_EQ(run.err, "") << shown;
+        } else {
+            EXPECT_NE(run.err.find("ex-sony: warning: the record times pass 24 hours"),
+                      std::string::npos)
+                << shown << ": " << run.err;
+            EXPECT_NE(run.err.find(c.warning), std::string::npos) << shown << ": " << run.err;
+        }
+    }
+    // A timeline that starts an hour before midnight of its first day.
+    const std::string timeline = Document(R"({"OTIO_SCHEMA": "Timeline.1", "name": "T",
+        "global_start_time": {"OTIO_SCHEMA": "RationalTime.1", "value": -108000, "rate": 30},
+        "tracks": {"OTIO_SCHEMA": "Stack.1", "children": [{"OTIO_SCHEMA": "Track.1",
+          "kind": "Video", "children": [{"OTIO_SCHEMA": "Clip.1", "name": "a",
+            "source_range": {"OTIO_SCHEMA": "TimeRange.1",
+              "start_time": {"OTIO_SCHEMA": "RationalTime.1", "value": 0, "rate": 30},
+              "duration": {"OTIO_SCHEMA": "RationalTime.1", "value": 10, "rate": 30}}}]}]}})",
+                                          "early.otio");
+    const ProgramRun early = Run({"export", timeline, "-o", edl, "--no-broll"});
+    EXPECT_EQ(early.status, 0) << early.err;
+    EXPECT_NE(early.err.find("the timeline starts before 00:00:00:00; its start time code "
+                             "wraps to 23:00:00:00 of the day before"),
+              std::string::npos)
+        << early.err;
+}
+
 TEST_F(ExportInputs, ATitleWithAControlCharacterIsAUsageError) {
     const std::string document = Document(OneClipDocument(30));
     const std::string edl = Path("never.EDL");
