@@ -20,7 +20,7 @@
 #include "timeline/track_enumeration.h"
 #include "tracks/audio_tracks.h"
 #include "tracks/keys.h"
-#include "tracks/pieces.h"
+#include "tracks/piece_run.h"
 #include "tracks/track_list.h"
 #include "tracks/transitions.h"
 
@@ -109,10 +109,14 @@ void ReadKeyType(EditEvent* event) {
     }
 }
 
-/// Reads every record of the track and lays it over the chain, until the store runs out.
+/// Reads every record of the track and lays it over the chain, until the store runs out. The
+/// records may come in any order: each search for the place of one starts where the one before
+/// was laid, so a track listed backwards costs no more than one listed in time order.
 void LayRecords(Build* build, EventChain* chain, ChunkHandle track, uint16_t channels,
                 TrackKind kind) {
     const int32_t records = HostCountChunks(ID_TREC, track);
+    ListCursor cursor;
+    StartListCursor(&cursor, chain);
     int16_t stop = 0;
     for (int32_t position = 0; position < records && stop == 0; ++position) {
         EditEvent* current = nullptr;
@@ -128,7 +132,7 @@ void LayRecords(Build* build, EventChain* chain, ChunkHandle track, uint16_t cha
         if (kind == kSuperimposeTrack) {
             ReadKeyType(current);
         }
-        stop = PlaceEvent(current, chain, build->editList);
+        stop = PlaceEventAt(current, &cursor, build->editList);
         if (stop != 0) {
             ReleaseEvent(build->editList, current);
         }
@@ -284,8 +288,11 @@ void CombineAndWrite(Build* build, ExportSettings* settings) {
         MergeAudioTracks(editList->audioLists, &editList->bList, editList, settings->audioMode,
                          audioCount);
     }
+    // The pieces come last made first: each cover pass set its pieces aside backwards in time.
+    PieceRun pieces;
+    StartPieceRun(&pieces, &editList->bList);
     while (EditEvent* piece = TakeFirst(ChainHead(&editList->pieceList))) {
-        AttachPiece(piece, &editList->bList, editList);
+        AttachNextPiece(&pieces, piece, editList);
     }
     ApplyClipSpeeds(&editList->bList);
     if (settings->createBroll) {

@@ -141,18 +141,12 @@ void SetAsideHidden(EditEvent* first, EditEvent* end, int32_t in, int32_t out, E
     }
 }
 
-/// Cuts the lower list for one upper clip [in, out). False when the store had no record.
-bool CoverWindow(int32_t in, int32_t out, EventChain* lower, EditList* editList) {
-    EditEvent* head = ChainHead(lower);
-    EditEvent* before = ChainLast(lower);
-    while (before != head && before->recordOut > in) {
-        before = before->prev;
-    }
-    EditEvent* end = before->next;
-    while (end != head && end->recordIn < out) {
-        end = end->next;
-    }
-
+/// Cuts the lower list for one upper clip [in, out), between `before` (the last event that
+/// ends by `in`, or the head) and `end` (the first event after it that starts at or after
+/// `out`, or the head); neither is changed. *windowOut is set to the window once it is in the
+/// list. False when the store had no record.
+bool CutWindow(int32_t in, int32_t out, EditEvent* before, EditEvent* end, EventChain* lower,
+               EditList* editList, EditEvent** windowOut) {
     // What stays between `before` and `end` once the hidden events are gone decides which
     // records are needed; all of them are taken before the list changes.
     EditEvent* first = nullptr;
@@ -183,6 +177,7 @@ bool CoverWindow(int32_t in, int32_t out, EventChain* lower, EditList* editList)
     EditEvent* window = records.window;
     window->recordIn = in;
     window->recordOut = out;
+    *windowOut = window;
 
     SetAsideHidden(before->next, end, in, out, lower, editList);
     if (first == nullptr) {
@@ -240,6 +235,25 @@ bool CoverWindow(int32_t in, int32_t out, EventChain* lower, EditList* editList)
     InsertAfter(tail, window);
     only->recordOut = in;
     tail->recordIn = out;
+    return true;
+}
+
+/// Cuts the lower list for one upper clip [in, out). False when the store had no record.
+/// The search for the window's place starts where the cursor stands, which is where the
+/// window before it went; the cursor then stands at this window.
+bool CoverWindow(int32_t in, int32_t out, ListCursor* cursor, EditList* editList) {
+    EditEvent* head = ChainHead(cursor->list);
+    EditEvent* before = LastEndingBy(cursor, in);
+    EditEvent* end = before->next;
+    while (end != head && end->recordIn < out) {
+        end = end->next;
+    }
+    EditEvent* window = nullptr;
+    if (!CutWindow(in, out, before, end, cursor->list, editList, &window)) {
+        return false;
+    }
+    cursor->near = window;
+    NoteListChange(cursor, before, end);
     return true;
 }
 
@@ -365,10 +379,13 @@ void StackSuperimposeTracks(EventChain* superimposeLists, int16_t count, EditLis
     if (count > 1) {
         SwapLevels(&superimposeLists[0]);
     }
+    // Each layer's events come in time order, so each is laid from where the one before was.
+    ListCursor cursor;
+    StartListCursor(&cursor, &superimposeLists[0]);
     for (int16_t k = 1; k < count; ++k) {
         while (EditEvent* event = TakeFirst(ChainHead(&superimposeLists[k]))) {
             SwapLevels(event);
-            if (event->clipRecord != 0 && PlaceEvent(event, &superimposeLists[0], editList) == 0) {
+            if (event->clipRecord != 0 && PlaceEventAt(event, &cursor, editList) == 0) {
                 continue;
             }
             // A filler, or a clip the store had no room to lay: it goes back with its level.
@@ -426,11 +443,13 @@ void SplitAtZeroKeyLevel(EditEvent* event, LevelEnvelope* envelope, EventChain* 
 
 void CoverLowerLayer(EventChain* upperList, EventChain* lowerList, EditList* editList) {
     EditEvent* head = ChainHead(upperList);
+    ListCursor cursor;
+    StartListCursor(&cursor, lowerList);
     for (EditEvent* clip = head->next; clip != head; clip = clip->next) {
         if (clip->clipRecord == 0) {
             continue;
         }
-        if (!CoverWindow(clip->recordIn, clip->recordOut, lowerList, editList)) {
+        if (!CoverWindow(clip->recordIn, clip->recordOut, &cursor, editList)) {
             return;
         }
     }

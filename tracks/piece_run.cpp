@@ -5,6 +5,7 @@
 
 #include "editlist/edit_list.h"
 #include "tracks/pieces.h"
+#include "tracks/track_list.h"
 
 namespace {
 
@@ -18,14 +19,33 @@ bool InRecordInOrder(EventChain* list) {
     return true;
 }
 
+/// True when neither record ins nor record outs decrease from `from` to `to` (a head stands
+/// for that end of the list).
+bool InsAndOutsInOrder(EditEvent* head, EditEvent* from, EditEvent* to) {
+    for (EditEvent* e = from == head ? head->next : from; e != head && e != to && e->next != head;
+         e = e->next) {
+        if (e->next->recordIn < e->recordIn || e->next->recordOut < e->recordOut) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when the event can meet neither a piece that starts at `in` nor what it is cut into.
+bool WhollyBefore(const EditEvent* event, int32_t in) {
+    return event->recordOut <= in && event->recordIn <= in;
+}
+
 }  // namespace
 
 void StartPieceRun(PieceRun* run, EventChain* list) {
+    EditEvent* head = ChainHead(list);
     run->list = list;
     run->start = ChainFirst(list);
     run->previousIn = 0;
     run->anyPrevious = false;
-    run->ordered = InRecordInOrder(list);
+    run->ordered = !PlainListWalks() && InRecordInOrder(list);
+    run->monotone = run->ordered && InsAndOutsInOrder(head, head, head);
 }
 
 void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
@@ -36,7 +56,19 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     EditEvent* head = ChainHead(run->list);
     const int32_t in = piece->recordIn;
     if (run->anyPrevious && in < run->previousIn) {
-        run->start = ChainFirst(run->list);  // an earlier piece: the stretch starts again
+        if (run->monotone) {
+            // Record ins and outs never decrease, so the events wholly before the piece are
+            // the list's first ones: the stretch starts after the last of them, which lies
+            // back from where the previous stretch started.
+            int64_t steps = 0;
+            while (run->start->prev != head && !WhollyBefore(run->start->prev, in)) {
+                run->start = run->start->prev;
+                ++steps;
+            }
+            CountSearchSteps(steps);
+        } else {
+            run->start = ChainFirst(run->list);  // an earlier piece: the stretch starts again
+        }
     }
     run->previousIn = in;
     run->anyPrevious = true;
@@ -46,9 +78,12 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     // stretch on start at or after its end (the list is in order): they meet nothing of it,
     // and it goes before them.
     EditEvent* start = run->start;
-    while (start != head && start->recordOut <= in && start->recordIn <= in) {
+    int64_t steps = 0;
+    while (start != head && WhollyBefore(start, in)) {
         start = start->next;
+        ++steps;
     }
+    CountSearchSteps(steps);
     EditEvent* end = start;
     while (end != head && end->recordIn < piece->recordOut) {
         end = end->next;
@@ -70,13 +105,18 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     AttachPiece(piece, &stretch, editList);
     if (ChainEmpty(&stretch)) {
         run->start = end;
-        return;
+    } else {
+        EditEvent* first = ChainFirst(&stretch);
+        EditEvent* last = ChainLast(&stretch);
+        before->next = first;
+        first->prev = before;
+        last->next = end;
+        end->prev = last;
+        run->start = first;
     }
-    EditEvent* first = ChainFirst(&stretch);
-    EditEvent* last = ChainLast(&stretch);
-    before->next = first;
-    first->prev = before;
-    last->next = end;
-    end->prev = last;
-    run->start = first;
+    // What is left of the piece went in among the stretch's events by its record in; its
+    // record out may still break the order of outs there.
+    if (run->monotone && !InsAndOutsInOrder(head, before, end)) {
+        run->monotone = false;
+    }
 }

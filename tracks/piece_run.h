@@ -10,14 +10,16 @@
 /// piece is attached to the stretch of the list from the first event that does not lie wholly
 /// before it up to the first event that starts at or after its end: the result is the one
 /// AttachPiece gives on the whole list. The stretch moves forward while the pieces come in
-/// time order, and starts again from the list's first event when one comes earlier. A list
-/// whose events are not in order of record in is handed whole to AttachPiece.
+/// time order; when one comes earlier, it moves back from where it was while the list's record
+/// ins and outs both never decrease, and starts again from the list's first event otherwise.
+/// A list whose events are not in order of record in is handed whole to AttachPiece.
 struct PieceRun {
     EventChain* list;
     EditEvent* start;    // the first event that may meet the next piece
     int32_t previousIn;  // record in of the previous piece
     bool anyPrevious;    // whether a piece was attached in this run
     bool ordered;        // whether the list is in order of record in
+    bool monotone;       // ordered, and record outs never decrease along the list either
 };
 
 /// Starts a run on the list. Nothing but AttachNextPiece may change the list during a run.

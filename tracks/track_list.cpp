@@ -100,14 +100,19 @@ int16_t PlaceAfter(EditEvent* event, EventChain* list, EditEvent* before, EditLi
     return 0;
 }
 
+int64_t gSearchSteps = 0;
+
 /// PlaceEvent's own search for the predecessor: back from the last element to the first one
 /// whose record out is at most t.
 EditEvent* WalkBackFromLast(EventChain* list, int32_t t) {
     EditEvent* head = ChainHead(list);
     EditEvent* before = ChainLast(list);
+    int64_t steps = 0;
     while (before != head && before->recordOut > t) {
         before = before->prev;
+        ++steps;
     }
+    gSearchSteps += steps;
     return before;
 }
 
@@ -162,6 +167,14 @@ bool gPlainListWalks = false;
 
 }  // namespace
 
+void CountSearchSteps(int64_t steps) {
+    gSearchSteps += steps;
+}
+
+int64_t SearchSteps() {
+    return gSearchSteps;
+}
+
 int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList) {
     EditEvent* end = nullptr;
     return PlaceAfter(event, list, WalkBackFromLast(list, event->recordIn), editList, &end);
@@ -193,15 +206,19 @@ EditEvent* LastEndingBy(const ListCursor* cursor, int32_t t) {
     // the last of them is found by walking from any element towards it.
     EditEvent* head = ChainHead(cursor->list);
     EditEvent* element = cursor->near;
+    int64_t steps = 0;
     if (element != head && element->recordOut > t) {
         while (element != head && element->recordOut > t) {
             element = element->prev;
+            ++steps;
         }
-        return element;
+    } else {
+        while (element->next != head && element->next->recordOut <= t) {
+            element = element->next;
+            ++steps;
+        }
     }
-    while (element->next != head && element->next->recordOut <= t) {
-        element = element->next;
-    }
+    gSearchSteps += steps;
     return element;
 }
 
@@ -248,4 +265,8 @@ void NoteListChange(ListCursor* cursor, EditEvent* from, EditEvent* to) {
 
 void UsePlainListWalks(bool plain) {
     gPlainListWalks = plain;
+}
+
+bool PlainListWalks() {
+    return gPlainListWalks;
 }

@@ -41,3 +41,11 @@ void NoteListChange(ListCursor* cursor, EditEvent* from, EditEvent* to);
 /// Test switch: with it set, cursors started afterwards never search from their element, so a
 /// whole build runs the plain walks. Off by default; nothing a document holds can set it.
 void UsePlainListWalks(bool plain);
+/// Whether the test switch above is set.
+bool PlainListWalks();
+
+/// How many elements the searches for a place in a list have stepped over since the program
+/// started: what makes an export slow when the records come in an unhelpful order.
+int64_t SearchSteps();
+/// Adds to that count, for a search kept elsewhere.
+void CountSearchSteps(int64_t steps);

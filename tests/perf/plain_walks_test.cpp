@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "cli/decode_command.h"
+#include "document/loader.h"
 #include "editlist/build_driver.h"
 #include "host/chunk_tree.h"
-#include "document/loader.h"
 #include "host/host.h"
 #include "tests/perf/random_timeline.h"
 #include "tests/support/documents.h"
@@ -138,6 +138,100 @@ TEST_F(PlainWalksTest, RandomTimelinesExportAlikeBothWays) {
         if (HasFailure()) {
             return;  // one timeline's difference is enough to read
         }
+    }
+}
+
+TEST_F(PlainWalksTest, RandomTimelinesInOtherOrdersExportAlikeBothWays) {
+    for (uint32_t seed = 1; seed <= kRandomTimelines; ++seed) {
+        host::ClearChunks();
+        nlohmann::json timeline = RandomTimeline(seed);
+        Reorder(seed, &timeline);
+        const std::string text = timeline.dump();
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
+        const host::Document document = LoadTestDocument(text);
+        ExportSettings settings = Choices(document.frameRate);
+        RandomChoices(seed, &settings);
+        ExpectSameBothWays(document, settings);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+/// Superimpose tracks of one-frame clips, clip i of track j at frame 2i + 3j, each track listed
+/// forwards or backwards: every layer two above another hides it frame for frame, the one
+/// between lands in its gaps.
+std::string LayeredDocument(int32_t tracks, int32_t clips, bool backwards) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int32_t j = 0; j < tracks; ++j) {
+        nlohmann::json records = nlohmann::json::array();
+        for (int32_t n = 0; n < clips; ++n) {
+            const int32_t i = backwards ? clips - 1 - n : n;
+            records.push_back(
+                {{"clip", 1 + i % 2}, {"in", 2 * i + 3 * j}, {"out", 2 * i + 3 * j + 1}});
+        }
+        list.push_back({{"key", 4 + j}, {"superimpose", true}, {"records", records}});
+    }
+    list.push_back({{"key", 0}, {"records", {{{"clip", 1}, {"in", 0}, {"out", 5 * clips}}}}});
+    return nlohmann::json{
+        {"name", "LAYERS"},
+        {"frameRate", 25},
+        {"files", {{{"key", 1}, {"reel", "ONE"}}}},
+        {"clips", {{{"key", 1}, {"file", 1}}, {{"key", 2}, {"file", 1}, {"sourceIn", 9}}}},
+        {"tracks", list}}
+        .dump();
+}
+
+TEST_F(PlainWalksTest, LayeredSuperimposeTracksExportAlikeBothWaysInEitherOrder) {
+    for (const bool backwards : {false, true}) {
+        for (const int32_t tracks : {2, 3, 5}) {
+            SCOPED_TRACE(std::to_string(tracks) + (backwards ? " tracks backwards" : " tracks"));
+            host::ClearChunks();
+            const host::Document document =
+                LoadTestDocument(LayeredDocument(tracks, 300, backwards));
+            ExpectSameBothWays(document, Choices(document.frameRate));
+        }
+    }
+}
+
+/// One track of one-frame cuts with a frame between them, listed last first.
+std::string BackwardsTrack(int32_t records) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int32_t i = records - 1; i >= 0; --i) {
+        list.push_back({{"clip", 1}, {"in", 2 * i}, {"out", 2 * i + 1}});
+    }
+    return nlohmann::json{{"name", "BACKWARDS"},
+                          {"frameRate", 25},
+                          {"files", {{{"key", 1}, {"reel", "ONE"}}}},
+                          {"clips", {{{"key", 1}, {"file", 1}}}},
+                          {"tracks", {{{"key", 1}, {"records", list}}}}}
+        .dump();
+}
+
+TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber) {
+    struct Case {
+        const char* name;
+        std::string document;
+        int64_t records;
+    };
+    const Case cases[] = {
+        {"a track listed backwards", BackwardsTrack(3000), 3000},
+        {"layered tracks listed backwards", LayeredDocument(4, 1000, true), 4000},
+        {"layered tracks in time order", LayeredDocument(4, 1000, false), 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ClearChunks();
+        const host::Document document = LoadTestDocument(c.document);
+        int64_t steps[2] = {};
+        for (const bool plain : {true, false}) {
+            const int64_t before = SearchSteps();
+            Export(document, Choices(document.frameRate), plain);
+            steps[plain ? 1 : 0] = SearchSteps() - before;
+        }
+        // The plain walks cross most of a list for each record; the cursors a few elements.
+        EXPECT_GT(steps[1], c.records * c.records / 8);
+        EXPECT_LT(steps[0], c.records * 8);
     }
 }
 

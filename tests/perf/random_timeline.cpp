@@ -235,6 +235,59 @@ json RandomTimeline(uint32_t seed) {
     return document;
 }
 
+void Reorder(uint32_t seed, json* document) {
+    Dice dice(seed ^ 0x0dd0u);
+    json& tracks = (*document)["tracks"];
+    int32_t end = 20;
+    for (const json& track : tracks) {
+        for (const json& record : track["records"]) {
+            end = std::max(end, record["out"].get<int32_t>());
+        }
+    }
+    // Layers of short clips, each laid over the others at its own offset, so that higher ones
+    // cut, hide and split the lower ones.
+    const int32_t layers = dice.Below(5);
+    for (int32_t layer = 0; layer < layers; ++layer) {
+        std::vector<Record> clips;
+        const int32_t length = dice.Between(1, 12);
+        const int32_t step = length + dice.Between(0, 8);
+        for (int32_t in = dice.Between(0, 9); in < end; in += step) {
+            Record clip{dice.Between(1, 6), in, in + length};
+            if (dice.Chance(30)) {
+                clip.extra["levels"] = Levels(dice, length, 10);
+            }
+            clips.push_back(clip);
+        }
+        tracks.push_back(TrackJson(40 + layer, clips, {{"superimpose", true}}));
+    }
+    for (json& track : tracks) {
+        json& records = track["records"];
+        std::vector<json> list(records.begin(), records.end());
+        switch (dice.Below(4)) {
+            case 0:
+                break;
+            case 1:
+                std::reverse(list.begin(), list.end());
+                break;
+            case 2:
+                for (size_t i = list.size(); i > 1; --i) {
+                    std::swap(list[i - 1], list[size_t(dice.Below(int32_t(i)))]);
+                }
+                break;
+            default:
+                for (size_t first = 0; first < list.size();) {
+                    const size_t run = std::min(list.size() - first, size_t(dice.Between(1, 6)));
+                    if (dice.Chance(50)) {
+                        std::reverse(list.begin() + long(first), list.begin() + long(first + run));
+                    }
+                    first += run;
+                }
+                break;
+        }
+        records = list;
+    }
+}
+
 void RandomChoices(uint32_t seed, ExportSettings* settings) {
     Dice dice(seed ^ 0x5eedu);
     settings->audioMode = int16_t(dice.Between(AUDIO_FOLLOWS_VIDEO, AUDIO_AT_END));

@@ -15,5 +15,10 @@
 /// and out of gaps, reversed transition spans and several transitions over one event.
 nlohmann::json RandomTimeline(uint32_t seed);
 
+/// The same document in other orders, the same for the same seed: further superimpose tracks
+/// that overlap the others (some with key levels), and each track's records listed as they
+/// were, backwards, shuffled or as runs that alternate between going forwards and backwards.
+void Reorder(uint32_t seed, nlohmann::json* document);
+
 /// Export choices for the same seed: audio mode, level notes, B-roll and where it goes.
 void RandomChoices(uint32_t seed, ExportSettings* settings);
