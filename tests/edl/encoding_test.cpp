@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -55,9 +56,14 @@ TEST_F(EncodingTest, LineEndIndentLeaderAndGroupEnd) {
         WriteLeader(file);
         WriteGroupEnd(file);
     });
-    Bytes expected = {0x8D, 0x0A, 0x0F};
-    expected.insert(expected.end(), 10, 0xA0);
-    expected.insert(expected.end(), 81, 0x00);
+    // The line end, the indent, ten leader bytes and 81 zeros. The vector is made at its full
+    // size and filled in place: growing it with insert() draws GCC 12's false -Warray-bounds
+    // and -Wstringop-overflow at -O3.
+    Bytes expected(3 + 10 + 81, 0x00);
+    expected[0] = 0x8D;
+    expected[1] = 0x0A;
+    expected[2] = 0x0F;
+    std::fill_n(expected.begin() + 3, 10, 0xA0);
     EXPECT_EQ(written, expected);
 }
 
