@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // The command line: `export`, `decode` and `module`, wired to their commands.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
+#include <string>
 
 #include "cli/decode_command.h"
 #include "cli/exit_status.h"
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     // ending the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
     CLI::App app("ex-sony: exports an editing timeline as a Sony BVE edit decision list");
+    app.set_version_flag("--version", std::string("ex-sony ") + EXSONY_VERSION,
+                         "Print the version and exit");
     app.require_subcommand(1);
     app.footer(kProgramFooter);
 
