@@ -28,7 +28,9 @@ struct LevelEnvelope {
 };
 
 /// Bytes of an envelope block that holds `count` points.
-constexpr int32_t EnvelopeBytes(int32_t count) { return count * 6 + 4; }
+constexpr int32_t EnvelopeBytes(int32_t count) {
+    return count * 6 + 4;
+}
 
 /// The clipRecord value of an explicit black picture or silent sound.
 constexpr ChunkHandle kBlack = -1;
@@ -113,7 +115,15 @@ struct EditList {
 };
 
 /// The chain head seen as an event, for walking and linking (head and events share links).
-inline EditEvent* ChainHead(EventChain* chain) { return reinterpret_cast<EditEvent*>(chain); }
-inline EditEvent* ChainFirst(EventChain* chain) { return chain->next; }
-inline EditEvent* ChainLast(EventChain* chain) { return chain->prev; }
-inline bool ChainEmpty(EventChain* chain) { return chain->next == ChainHead(chain); }
+inline EditEvent* ChainHead(EventChain* chain) {
+    return reinterpret_cast<EditEvent*>(chain);
+}
+inline EditEvent* ChainFirst(EventChain* chain) {
+    return chain->next;
+}
+inline EditEvent* ChainLast(EventChain* chain) {
+    return chain->prev;
+}
+inline bool ChainEmpty(EventChain* chain) {
+    return chain->next == ChainHead(chain);
+}

@@ -18,8 +18,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "host/chunk_tree.h"
 #include "document/loader.h"
+#include "host/chunk_tree.h"
 #include "host/host.h"
 #include "tests/reliability/fuzz_inputs.h"
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <utility>
 
-#include "host/prompts.h"
 #include "host/host.h"
+#include "host/prompts.h"
 #include "host/services_internal.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <deque>
 
-#include "host/prompts.h"
 #include "host/host.h"
+#include "host/prompts.h"
 #include "host/services_internal.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/host.h"
 #include "import/document_text.h"
 #include "import/programme_edits.h"
-#include "host/host.h"
 
 namespace cli::importing {
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <limits>
 
+#include "host/host.h"
 #include "import/cmx_events.h"
 #include "import/document_text.h"
 #include "import/import_error.h"
 #include "import/record_order.h"
 #include "import/timeline_builder.h"
-#include "host/host.h"
 
 namespace cli {
 

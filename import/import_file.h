@@ -9,8 +9,8 @@
 #include "import/cmx_reader.h"
 #include "import/import_error.h"
 #include "import/import_result.h"
-#include "import/otio_reader.h"
 #include "import/input_kind.h"
+#include "import/otio_reader.h"
 
 namespace cli {
 

@@ -19,15 +19,19 @@ static_assert(sizeof(FileSpec) == 266, "a file reference is 266 bytes");
 /// Audio processing (dialog list 15, selection + 1).
 enum : int16_t { AUDIO_FOLLOWS_VIDEO = 1, AUDIO_SEPARATELY = 2, AUDIO_AT_END = 3 };
 /// Level notes (dialog list 16, selection + 1).
-enum : int16_t { LEVEL_NOTES_NONE = 1, LEVEL_NOTES_AUDIO = 2, LEVEL_NOTES_KEYS = 3,
-                 LEVEL_NOTES_AUDIO_AND_KEYS = 4 };
+enum : int16_t {
+    LEVEL_NOTES_NONE = 1,
+    LEVEL_NOTES_AUDIO = 2,
+    LEVEL_NOTES_KEYS = 3,
+    LEVEL_NOTES_AUDIO_AND_KEYS = 4
+};
 
 /// Carries the user's choices and the open files through one export.
 struct ExportSettings {
-    const char* projectName;  // set by the entry point
-    int16_t rateCode;         // 1 = 30, 0 = 25, 2 = 24, -1 other; set by the entry point
-    HostFile mainFile;        // set by ChooseOutputFiles
-    char title[256];          // set by the dialog; upper case, at most 255 characters
+    const char* projectName;      // set by the entry point
+    int16_t rateCode;             // 1 = 30, 0 = 25, 2 = 24, -1 other; set by the entry point
+    HostFile mainFile;            // set by ChooseOutputFiles
+    char title[256];              // set by the dialog; upper case, at most 255 characters
     TimecodeValue startTimecode;  // set by the dialog
     int16_t levelNotes;           // set by the dialog
     int16_t audioMode;            // set by the dialog

@@ -25,7 +25,8 @@ EXSONY_ENTRY_POINT int16_t XEXPORT(int16_t selector, ExportRequest** request);
 /// The library's exit procedure: does nothing, returns 1.
 EXSONY_ENTRY_POINT int16_t WEP(int16_t parameter);
 /// Library start-up: keeps the instance handle the host assigned; returns 1.
-EXSONY_ENTRY_POINT int16_t LibMain(int16_t instance, int16_t dataSegment, int16_t heapSize, const char* commandLine);
+EXSONY_ENTRY_POINT int16_t LibMain(int16_t instance, int16_t dataSegment, int16_t heapSize,
+                                   const char* commandLine);
 /// The module's resources.
 EXSONY_ENTRY_POINT extern const ModuleResourceTable XRESOURCES;
 

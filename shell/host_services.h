@@ -137,8 +137,7 @@ void HostNumberToString(int32_t number, char* destination);
 /// Writes the 11 characters HH:MM:SS:FF and a zero.
 void HostFormatTimecode(const TimecodeValue* value, char* destination);
 /// Sets all three fields: the frame count of the text, and the flag and rate code given.
-void HostParseTimecode(const char* text, TimecodeValue* value, uint8_t dropFrame,
-                       int8_t rateCode);
+void HostParseTimecode(const char* text, TimecodeValue* value, uint8_t dropFrame, int8_t rateCode);
 /// Reads text leniently into value at the rate code; text that cannot be read leaves it as it was.
 void HostTextToTimecode(const char* text, TimecodeValue* value, int16_t rateCode);
 void HostTimecodeToText(char* text, const TimecodeValue* value);

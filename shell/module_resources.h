@@ -26,7 +26,7 @@ struct ModuleString {
 
 /// One control of a dialog template; positions and sizes in dialog units.
 struct ModuleDialogItem {
-    int16_t id;              // -1 for a label
+    int16_t id;                // -1 for a label
     const char* controlClass;  // "static", "gedit", "button", "checkbox", "combobox"
     const char* text;
     int16_t x, y, cx, cy;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "terminal/canvas.h"
 #include "shell/module_resources.h"
+#include "terminal/canvas.h"
 
 namespace host::terminal {
 

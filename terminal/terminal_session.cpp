@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "host/prompts.h"
+#include "terminal/curses_screen.h"
 #include "terminal/prompts.h"
 #include "terminal/runner.h"
-#include "terminal/curses_screen.h"
 
 namespace host {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/host.h"
 #include "import/cmx_reader.h"
 #include "import/import_error.h"
-#include "host/host.h"
 #include "tests/import/sony_list.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/host.h"
 #include "import/cmx_reader.h"
 #include "import/otio_reader.h"
-#include "host/host.h"
 #include "tests/import/sony_list.h"
 
 namespace {

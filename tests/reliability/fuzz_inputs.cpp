@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "cli/decode_command.h"
-#include "host/chunk_tree.h"
 #include "dialog/script.h"
+#include "host/chunk_tree.h"
 #include "host/host.h"
 #include "shell/export_request.h"
 #include "tests/reliability/chain_check.h"

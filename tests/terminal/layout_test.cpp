@@ -5,10 +5,10 @@
 
 #include <map>
 
+#include "shell/export_request.h"
 #include "terminal/focus.h"
 #include "terminal/layout.h"
 #include "terminal/text.h"
-#include "shell/export_request.h"
 
 namespace {
 

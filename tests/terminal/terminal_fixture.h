@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "host/prompts.h"
 #include "dialog/script.h"
-#include "terminal/terminal_io.h"
-#include "terminal/prompts.h"
-#include "terminal/runner.h"
+#include "host/prompts.h"
 #include "settings/edl_output_dialog.h"
 #include "settings/preferences.h"
+#include "terminal/prompts.h"
+#include "terminal/runner.h"
+#include "terminal/terminal_io.h"
 #include "tests/support/test_host.h"
 
 using host::terminal::Canvas;
