@@ -2,6 +2,7 @@
 // `ex-sony decode`: EDL bytes as readable text, parity checked byte by byte.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -50,8 +51,7 @@ class TemporaryFile {
   public:
     explicit TemporaryFile(const std::vector<uint8_t>& bytes)
         : path_(std::filesystem::temp_directory_path() /
-                ("ex-sony-decode-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ("ex-sony-decode-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,8 +19,9 @@ namespace fs = std::filesystem;
 class RescompTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps two test runs at once (two build folders) apart.
         dir_ = fs::temp_directory_path() /
-               ("ex-sony-rescomp-" +
+               ("ex-sony-rescomp-" + std::to_string(getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir_);
     }
