@@ -44,14 +44,16 @@ Json Transition(double in, double out, const std::string& type = "SMPTE_Dissolve
             {"out_offset", Time(out)}};
 }
 
-Json Track(const std::string& kind, Json children) {
-    return {{"OTIO_SCHEMA", "Track.1"}, {"kind", kind}, {"children", std::move(children)}};
+// The children are a vector, not a Json: a Json parameter given `{track}` becomes that one
+// track with Clang and an array of it with GCC.
+Json Track(const std::string& kind, std::vector<Json> children) {
+    return {{"OTIO_SCHEMA", "Track.1"}, {"kind", kind}, {"children", Json(std::move(children))}};
 }
 
-Json Timeline(Json tracks) {
+Json Timeline(std::vector<Json> tracks) {
     return {{"OTIO_SCHEMA", "Timeline.1"},
             {"name", "T"},
-            {"tracks", {{"OTIO_SCHEMA", "Stack.1"}, {"children", std::move(tracks)}}}};
+            {"tracks", {{"OTIO_SCHEMA", "Stack.1"}, {"children", Json(std::move(tracks))}}}};
 }
 
 cli::ImportResult Import(const Json& timeline, cli::OtioOptions options = {}) {

@@ -252,8 +252,10 @@ TEST_F(HostileDocuments, PayloadsShorterAndLongerThanTheirChunksExportSoundly) {
                 }
                 return std::string();
             };
-            auto node = [&](const char* id, int key, Json children = Json::array()) {
-                return Json{{"id", id}, {"key", key}, {"payload", p(id)}, {"children", children}};
+            // A vector, not a Json: a Json parameter given `{child}` is that child with Clang.
+            auto node = [&](const char* id, int key, std::vector<Json> children = {}) {
+                return Json{
+                    {"id", id}, {"key", key}, {"payload", p(id)}, {"children", Json(children)}};
             };
             const Json levels = node("RBND", 0, {node("RPNT", 0), node("RPNT", 0)});
             const Json record = node("TREC", 0, {levels, node("OVER", 0)});
