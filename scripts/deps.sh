@@ -6,7 +6,8 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev libcli11-dev libncurses-dev
-  clang libclang-rt-14-dev tmux
+  clang libclang-rt-14-dev clang-format-14 tmux python3
+  dpkg-dev debootstrap
 )
 
 missing=()

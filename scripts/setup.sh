@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEXSONY_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEXSONY_TESTS=OFF
 cmake --build build -j"$(nproc)"
 
 # The demo keeps its stored choices inside build/, so it always starts from the first-run
