@@ -115,8 +115,9 @@ CmxRateChoice ChooseCmxRate(const std::string& text) {
         for (size_t k = 0; k < 4; ++k) {
             const std::string& timecode = fields[fields.size() - 4 + k];
             if (timecode.find(';') != std::string::npos) {
-                return Thirty(LinePlace(i + 1) + " has drop-frame time code (\";\"), which "
-                                                 "only 30 counts");
+                return Thirty(LinePlace(i + 1) +
+                              " has drop-frame time code (\";\"), which "
+                              "only 30 counts");
             }
             edit.times[k] = Parts(timecode);
             if (edit.times[k][3] >= 25) {
@@ -161,9 +162,10 @@ CmxRateChoice ChooseCmxRate(const std::string& text) {
     const std::string counts = std::to_string(agree[best]) + " of " + std::to_string(counted) +
                                (counted == 1 ? " edit" : " edits");
     if (ties > 1) {
-        return Thirty("no rate fits the list better than another (source and record lengths "
-                      "agree in " +
-                      counts + " at each)");
+        return Thirty(
+            "no rate fits the list better than another (source and record lengths "
+            "agree in " +
+            counts + " at each)");
     }
     const std::string rate = std::to_string(kRates[best]);
     return CmxRateChoice{kRates[best], "read at " + rate +
