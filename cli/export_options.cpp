@@ -62,6 +62,10 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
               "the B-roll list after the main list, in the same file");
     AddText(command, "--wipe-codes", options.wipeCodes,
             "a file of 32 transition type codes, one a line", "FILE");
+    AddText(command, "--reel-map", options.reelMap,
+            "a file of lines SOURCE-REEL<TAB>LIST-REEL: renames the timeline's reels before the "
+            "export",
+            "FILE");
     command.add_flag("--interactive", options.interactive,
                      "show the EDL Output dialog in the terminal to be filled in; the other "
                      "options set its controls first (default at a terminal without options)");

@@ -26,6 +26,7 @@ struct ExportOptions {
     std::optional<bool> broll;               // control 17
     std::optional<bool> brollSeparate;       // control 18
     std::optional<std::string> wipeCodes;    // a file of 32 wipe codes
+    std::optional<std::string> reelMap;      // a file of SOURCE-REEL<TAB>LIST-REEL lines
     bool interactive = false;
     bool yes = false;
     ImportOptions import;  // --rate and --lenient for a CMX list or OpenTimelineIO timeline

@@ -5,6 +5,7 @@
 
 #include "cli/dialog_actions.h"
 #include "cli/exit_status.h"
+#include "cli/list_reels.h"
 #include "host/host.h"
 #include "terminal/terminal_session.h"
 
@@ -79,10 +80,24 @@ PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
             throw UsageError(std::string("ex-sony: ") + error.what());
         }
     }
+    const std::vector<ReelRename> renames =
+        options.reelMap ? ReadReelMap(*options.reelMap) : std::vector<ReelRename>{};
     // A CMX list or an OpenTimelineIO timeline is imported on the way; its first record time
     // is proposed as the start time code in place of the dialog's own proposal.
     prepared.loaded = LoadTimeline(options.timeline, options.import, err);
     const LoadedTimeline& loaded = prepared.loaded;
+    // Reels are renamed before the export reads them; reels that still become one name in
+    // the list are warned of, whatever the input.
+    RenamedReels renamed;
+    if (options.reelMap) {
+        for (const std::string& warning :
+             RenameReels(loaded.document, renames, *options.reelMap, renamed)) {
+            err << "ex-sony: " << warning << "\n";
+        }
+    }
+    for (const std::string& warning : ReelCollisions(loaded.document, renamed)) {
+        err << "ex-sony: " << options.timeline << ": " << warning << "\n";
+    }
     if (!options.start && loaded.proposedStart) {
         options.start = *loaded.proposedStart;
     }

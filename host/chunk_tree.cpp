@@ -148,6 +148,17 @@ std::vector<uint8_t> ChunkPayload(ChunkHandle chunk) {
     return found == nullptr ? std::vector<uint8_t>{} : found->payload;
 }
 
+void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload) {
+    Tree& tree = TheTree();
+    if (FindToken(chunk) == nullptr) {
+        return;
+    }
+    Chunk& found = tree.chunks[size_t(chunk) - 1];
+    const size_t size = payload.size();
+    PutLittleEndian(&found.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
+    found.payload = std::move(payload);
+}
+
 void HideChunk(ChunkHandle chunk) {
     TheTree().hidden.insert(chunk);
 }

@@ -19,6 +19,8 @@ int64_t ChunkCount();
 std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent);
 /// The whole payload of a chunk; empty for 0 or an unknown token.
 std::vector<uint8_t> ChunkPayload(ChunkHandle chunk);
+/// Replaces the payload of a chunk (nothing for an unknown token).
+void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload);
 /// Makes lookups miss a chunk that is still counted, as a damaged tree would (for tests).
 void HideChunk(ChunkHandle chunk);
 

@@ -46,9 +46,6 @@ std::string ReelName(const std::string& reel) {
     for (char c : reel) {
         const auto byte = static_cast<unsigned char>(c);
         name += byte <= 0x20 || byte >= 0x7F ? '_' : c;
-        if (name.size() == kLongestReelName) {
-            break;
-        }
     }
     return name;
 }

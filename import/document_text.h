@@ -7,13 +7,11 @@
 
 namespace cli::importing {
 
-/// Reel names are at most 15 characters in a Sony list.
-constexpr size_t kLongestReelName = 15;
-
 /// The reel name a file gets for a reel as the list or timeline names it: every space,
 /// control character and non-ASCII byte becomes "_" (the Sony list keeps a reel name up to
-/// its first space and writes 7-bit characters only, so these would merge or garble reels),
-/// and the name is cut to 15 characters.
+/// its first space and writes 7-bit characters only, so these would merge or garble reels).
+/// The name keeps its length: the export cuts it to the list's 15 characters, and warns of
+/// reels that become one name there.
 std::string ReelName(const std::string& reel);
 
 /// A text as a document stores it (Windows-1252): each character the code page lacks, each

@@ -444,7 +444,7 @@ int32_t Layout::FileFor(const std::string& reel, int32_t tapeStart, const std::s
     auto [as, first] = reelsAs_.try_emplace(name, reel);
     if (first && name != reel) {
         warnings_.push_back(place + ": reel \"" + reel + "\" is written as \"" + name +
-                            "\" (at most 15 characters, no spaces, ASCII only)");
+                            "\" (no spaces or control characters, ASCII only)");
     } else if (!first && as->second != reel) {
         warnings_.push_back(place + ": reels \"" + as->second + "\" and \"" + reel +
                             "\" are both written as \"" + name + "\"");

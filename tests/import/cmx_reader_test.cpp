@@ -310,13 +310,21 @@ TEST(CmxReader, WipeNumbersBecomeWipeCodes) {
     }
 }
 
-TEST(CmxReader, ReelNamesAreCutToFifteenCharactersWithoutSpaces) {
+/// Long names stay whole and apart in the document: the export cuts them to the list's 15
+/// characters and warns of the two that become one name there (tests/import/reel_names_test.cpp).
+TEST(CmxReader, ReelNamesKeepTheirLengthAndMergeOnlyWhereTheyAreGarbled) {
     const cli::ImportResult result = Import(
         "001  A_VERY_LONG_REEL_NAME_1 V  C  01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n"
-        "002  A_VERY_LONG_REEL_NAME_2 V  C  01:00:00:00 01:00:01:00 01:00:01:00 01:00:02:00\n");
-    ASSERT_EQ(result.document["files"].size(), 1u);
-    EXPECT_EQ(result.document["files"][0]["reel"], "A_VERY_LONG_REE");
-    EXPECT_TRUE(Warned(result, "are both written as"));
+        "002  A_VERY_LONG_REEL_NAME_2 V  C  01:00:00:00 01:00:01:00 01:00:01:00 01:00:02:00\n"
+        "003  T\xFF"
+        "E V  C  01:00:00:00 01:00:01:00 01:00:02:00 01:00:03:00\n"
+        "004  T\xFE"
+        "E V  C  01:00:00:00 01:00:01:00 01:00:03:00 01:00:04:00\n");
+    ASSERT_EQ(result.document["files"].size(), 3u);
+    EXPECT_EQ(result.document["files"][0]["reel"], "A_VERY_LONG_REEL_NAME_1");
+    EXPECT_EQ(result.document["files"][1]["reel"], "A_VERY_LONG_REEL_NAME_2");
+    EXPECT_EQ(result.document["files"][2]["reel"], "T_E");
+    EXPECT_TRUE(Warned(result, "are both written as \"T_E\""));
 }
 
 TEST(CmxReader, RecordTimesAreRelativeToTheEarliestEdit) {

@@ -36,9 +36,10 @@ TEST(DocumentText, KeepsWhatTheCodePageHoldsAndReplacesTheRest) {
     }
 }
 
-TEST(DocumentText, ReelNamesAreFifteenPrintableAsciiCharacters) {
+TEST(DocumentText, ReelNamesArePrintableAsciiCharacters) {
     EXPECT_EQ(ReelName("TAPE 1"), "TAPE_1");
-    EXPECT_EQ(ReelName("A0123456789012345678"), "A01234567890123");
+    // The export cuts a name to the list's 15 characters and warns of names that merge.
+    EXPECT_EQ(ReelName("A0123456789012345678"), "A0123456789012345678");
     EXPECT_EQ(ReelName("Caf\xC3\xA9"), "Caf__");
     EXPECT_EQ(ReelName("Z677_4C."), "Z677_4C.");
 }

@@ -148,7 +148,7 @@ TEST(OtioReader, ReelsComeFromMetadataThenTheMediaReference) {
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0]["reel"], "TAPE7");
     EXPECT_EQ(files[1]["reel"], "My_Media.mov");
-    EXPECT_EQ(files[2]["reel"], "high_res_take_0");
+    EXPECT_EQ(files[2]["reel"], "high_res_take_0001");  // the list cuts it to 15
     EXPECT_EQ(files[3]["reel"], "url_name");
     // Black and disabled clips leave gaps.
     EXPECT_EQ(Spans(DocumentTrack(result.document, 0)),
