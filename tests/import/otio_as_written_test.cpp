@@ -224,13 +224,13 @@ TEST(OtioAsWritten, ATimelineThatYieldsNoEventIsRefused) {
         }
     }
     // Through the command: an input error, and no list written.
-    const std::string path = ::testing::TempDir() + "/empty.otio";
+    const std::string path = ::testing::TempDir() + "/otio_as_written_empty.otio";
     { std::ofstream(path) << kTimelines[0].dump(); }
     int status = 0;
     std::string err;
     const std::string decoded = ExportFile(path, "--no-broll", status, err);
     EXPECT_EQ(status, 2) << err;
-    EXPECT_NE(err.find("empty.otio"), std::string::npos) << err;
+    EXPECT_NE(err.find("otio_as_written_empty.otio"), std::string::npos) << err;
     EXPECT_TRUE(decoded.empty());
 }
 

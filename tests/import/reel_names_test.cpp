@@ -114,8 +114,12 @@ std::vector<Input> Inputs(const std::string& first, const std::string& second) {
             {"timeline", "reels.otio", Timeline(first, second)}};
 }
 
+/// The text in a file of the test's own folder (ctest runs tests side by side).
 fs::path Written(const std::string& name, const std::string& text) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
+    const fs::path folder = fs::path(::testing::TempDir()) /
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
