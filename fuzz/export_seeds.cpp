@@ -1,14 +1,18 @@
 // ex-sony fuzzing
-// Seeds of the export target made from timeline documents, and export inputs shown as
-// documents again.
+// Seeds of the fuzz targets made from the timelines the tests use, and export inputs shown
+// as documents again.
 //
-//   export_seeds OUTPUT_FOLDER DOCUMENT.json...   each document's chunk tree with three sets
-//                                                 of dialog answers
-//   export_seeds --show INPUT                     the input's answers, then its tree as a
-//                                                 document in the raw form
+//   export_seeds OUTPUT_FOLDER TIMELINE...         export seeds: each timeline's chunk tree
+//                                                  with three sets of dialog answers
+//   export_seeds --lists OUTPUT_FOLDER TIMELINE... decode seeds: the EDLs those seeds export
+//   export_seeds --documents OUTPUT_FOLDER FILE... document seeds: the timeline document
+//                                                  each CMX list or OpenTimelineIO timeline
+//                                                  imports as
+//   export_seeds --show INPUT                      the input's answers, then its tree as a
+//                                                  document in the raw form
 //
-// A document that does not load is skipped with a message (test documents include some
-// that are meant not to load).
+// A timeline is a timeline document, a CMX list or an OpenTimelineIO timeline. One that does
+// not load is skipped with a message (the tests use some that are meant not to load).
 
 #include <cstdio>
 #include <exception>
@@ -17,10 +21,14 @@
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
 
 #include "document/loader.h"
 #include "host/chunk_tree.h"
 #include "host/host.h"
+#include "import/import_file.h"
+#include "import/load_timeline.h"
 #include "tests/reliability/fuzz_inputs.h"
 
 namespace {
@@ -82,49 +90,95 @@ int Show(const char* path) {
     return 0;
 }
 
+// Create B-roll, separate file, audio follows video, keys; B-roll in the main file, audio
+// separately, audio level notes; no B-roll, audio at end, drop frame, both notes.
+constexpr uint8_t kVariants[] = {0x80 | 1 | 2 | 0 << 3 | 2 << 5, 0x80 | 1 | 1 << 3 | 1 << 5,
+                                 4 | 2 << 3 | 3 << 5};
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+/// The timeline's export input without its dialog answers; throws when it does not load.
+fuzzing::ExportInput InputOf(const std::string& path) {
+    std::ostringstream warnings;
+    const cli::LoadedTimeline loaded = cli::LoadTimeline(path, {}, warnings);
+    fuzzing::ExportInput input;
+    input.frameRate = FrameRateChoice(loaded.document.frameRate);
+    input.title = loaded.document.name.substr(0, 255);
+    input.start = loaded.proposedStart.value_or("01:00:00:00");
+    input.modules = loaded.document.modules;
+    input.tree = fuzzing::EncodeChunkTree(loaded.document.root);
+    return input;
+}
+
+/// The seeds of one timeline in `output`: the export inputs, or the EDLs they export.
+int WriteSeeds(const std::filesystem::path& output, const std::string& path, bool lists) {
+    fuzzing::ExportInput input = InputOf(path);
+    const std::string stem = std::filesystem::path(path).stem().string();
+    int written = 0;
+    for (size_t v = 0; v < sizeof kVariants; ++v) {
+        input.choices = kVariants[v];
+        const std::string name = stem + "-" + std::to_string(v);
+        if (!lists) {
+            WriteFile(output / name, fuzzing::EncodeExportInput(input));
+            ++written;
+            continue;
+        }
+        const std::filesystem::path folder = output / ("." + name);
+        std::filesystem::create_directories(folder);
+        const fuzzing::ExportRun run = fuzzing::RunExport(input, folder.string());
+        std::filesystem::remove_all(folder);
+        for (const auto& [file, bytes] :
+             {std::pair{".EDL", &run.mainFile}, std::pair{".BREEL", &run.brollFile}}) {
+            if (!bytes->empty()) {
+                WriteFile(output / (name + file), *bytes);
+                ++written;
+            }
+        }
+    }
+    return written;
+}
+
+/// The document an imported file makes, as a document seed; none for a timeline document.
+int WriteDocument(const std::filesystem::path& output, const std::string& path) {
+    const std::optional<cli::ImportResult> imported = cli::ImportFile(path, {});
+    if (!imported) {
+        return 0;
+    }
+    const std::string text = imported->document.dump(1);
+    std::ofstream(output / (std::filesystem::path(path).filename().string() + ".json"),
+                  std::ios::binary)
+        << text;
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--show") {
         return Show(argv[2]);
     }
-    if (argc < 2) {
+    int first = 1;
+    const std::string mode = argc > 1 && argv[1][0] == '-' ? argv[first++] : "";
+    if (argc - first < 1 || (mode != "" && mode != "--lists" && mode != "--documents")) {
         std::fprintf(stderr,
-                     "usage: export_seeds OUTPUT_FOLDER DOCUMENT.json...\n"
+                     "usage: export_seeds [--lists | --documents] OUTPUT_FOLDER TIMELINE...\n"
                      "       export_seeds --show INPUT\n");
         return 2;
     }
-    const std::filesystem::path output = argv[1];
+    const std::filesystem::path output = argv[first];
     std::filesystem::create_directories(output);
-    // Create B-roll, separate file, audio follows video, keys; B-roll in the main file,
-    // audio separately, audio level notes; no B-roll, audio at end, drop frame, both notes.
-    const uint8_t variants[] = {0x80 | 1 | 2 | 0 << 3 | 2 << 5, 0x80 | 1 | 1 << 3 | 1 << 5,
-                                4 | 2 << 3 | 3 << 5};
     int written = 0;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i) {
         host::Reset();
         host::SetMessageSink(nullptr);
         try {
-            const host::Document document = host::LoadDocument(argv[i]);
-            fuzzing::ExportInput input;
-            input.frameRate = FrameRateChoice(document.frameRate);
-            input.title = document.name.substr(0, 255);
-            input.start = "01:00:00:00";
-            input.modules = document.modules;
-            input.tree = fuzzing::EncodeChunkTree(document.root);
-            for (size_t v = 0; v < sizeof variants; ++v) {
-                input.choices = variants[v];
-                const std::filesystem::path seed =
-                    output /
-                    (std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(v));
-                const std::vector<uint8_t> bytes = fuzzing::EncodeExportInput(input);
-                std::ofstream(seed, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(bytes.data()),
-                           std::streamsize(bytes.size()));
-                ++written;
-            }
+            written += mode == "--documents" ? WriteDocument(output, argv[i])
+                                             : WriteSeeds(output, argv[i], mode == "--lists");
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "export_seeds: skipped: %s\n", error.what());
+            std::fprintf(stderr, "export_seeds: skipped %s: %s\n", argv[i], error.what());
         }
     }
     std::printf("export_seeds: %d seeds in %s\n", written, output.c_str());

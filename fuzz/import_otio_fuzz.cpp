@@ -4,21 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 
-#include "import/import_error.h"
-#include "import/otio_reader.h"
+#include "tests/reliability/import_fuzz_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    // Read both with the timeline's own rate and with one given.
-    for (const std::optional<int> rate : {std::optional<int>(), std::optional<int>(25)}) {
-        try {
-            const cli::ImportResult result = cli::ImportOtio(text, "fuzz.otio", {rate});
-            (void)result.document.dump();
-        } catch (const cli::ImportError&) {
-        }
-    }
+    fuzzing::RunOtioImportInput(data, size);
     return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each one for FUZZ_SECONDS seconds (default 30), as many at once as there are cores
-# (FUZZ_JOBS), from the seeds kept in the repository: the examples, the test documents and
-# every input kept under tests/data/fuzz/. New inputs go to a temporary folder; an input that
-# fails is written to build-fuzz/findings/ and the script exits non-zero.
+# (FUZZ_JOBS), from seeds made of the inputs the tests use: the examples, the test documents,
+# CMX lists and OpenTimelineIO timelines, the documents those import as, the EDLs all of them
+# export, and every input kept under tests/data/fuzz/TARGET/ (which the reliability tests
+# replay). New inputs go to a temporary folder; an input that fails is written to
+# build-fuzz/findings/ and the script exits non-zero: keep it under tests/data/fuzz/TARGET/.
 #
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh               every target for ten minutes
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh export_fuzz   one target
@@ -38,17 +40,29 @@ trap 'rm -rf "$work"' EXIT
 findings="$build/findings"
 mkdir -p "$findings"
 
+# The timelines the tests and examples use: documents, CMX lists, OpenTimelineIO timelines.
+shopt -s nullglob
+imported=(examples/*.edl examples/*.otio tests/data/cmx/*.edl tests/data/otio/*.otio
+  fuzz/corpus/cmx/*.edl fuzz/corpus/otio/*.otio)
+timelines=(examples/*.json tests/data/documents/*.json "${imported[@]}")
+shopt -u nullglob
+
 # Seed folders of each target (folders that do not exist are left out).
 seeds_of() {
   case "$1" in
-    document_fuzz) echo fuzz/corpus/document examples tests/data/documents tests/data/fuzz/document ;;
+    document_fuzz)
+      # The documents the importers make of the lists and timelines the tests use, too.
+      "$build/export_seeds" --documents "$work/seeds/document" "${imported[@]}" >/dev/null 2>&1
+      echo fuzz/corpus/document examples tests/data/documents "$work/seeds/document" \
+        tests/data/fuzz/document ;;
     decode_fuzz)
+      # The lists kept in the repository and the lists every test timeline exports.
       mkdir -p "$work/seeds/decode"
       cp examples/*.EDL tests/data/edl/*.EDL "$work/seeds/decode/" 2>/dev/null || true
+      "$build/export_seeds" --lists "$work/seeds/decode" "${timelines[@]}" >/dev/null 2>&1
       echo "$work/seeds/decode" tests/data/fuzz/decode ;;
     export_fuzz)
-      "$build/export_seeds" "$work/seeds/export" examples/*.json tests/data/documents/*.json \
-        >/dev/null 2>&1
+      "$build/export_seeds" "$work/seeds/export" "${timelines[@]}" >/dev/null 2>&1
       echo "$work/seeds/export" tests/data/fuzz/export ;;
     import_cmx_fuzz) echo fuzz/corpus/cmx tests/data/cmx tests/data/fuzz/import_cmx ;;
     import_otio_fuzz) echo fuzz/corpus/otio tests/data/otio tests/data/fuzz/import_otio ;;

@@ -1,6 +1,6 @@
 // ex-sony tests
-// Every input a fuzz target ever failed on, kept under tests/data/fuzz/TARGET/ and run again
-// the way the target runs it.
+// Every input a fuzz target ever failed on, kept under tests/data/fuzz/TARGET/ (export,
+// document, decode, import_cmx, import_otio) and run again the way the target runs it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/reliability/fuzz_inputs.h"
+#include "tests/reliability/import_fuzz_inputs.h"
 #include "tests/support/documents.h"
 #include "tests/support/test_host.h"
 
@@ -68,6 +69,21 @@ TEST_F(FuzzRegressions, KeptDocumentAndDecodeInputsRunThrough) {
         ++run;
     }
     EXPECT_EQ(run, KeptInputs("document").size() + KeptInputs("decode").size());
+}
+
+TEST_F(FuzzRegressions, KeptImportInputsImportOrAreRefused) {
+    // A kept input that makes a reader fail any other way than with an ImportError throws
+    // here, or aborts under the sanitizers.
+    const std::vector<fs::path> cmx = KeptInputs("import_cmx");
+    EXPECT_FALSE(cmx.empty()) << "tests/data/fuzz/import_cmx holds the CMX reader's findings";
+    for (const fs::path& path : cmx) {
+        const std::vector<uint8_t> bytes = Bytes(path);
+        EXPECT_NO_THROW(fuzzing::RunCmxImportInput(bytes.data(), bytes.size())) << path;
+    }
+    for (const fs::path& path : KeptInputs("import_otio")) {
+        const std::vector<uint8_t> bytes = Bytes(path);
+        EXPECT_NO_THROW(fuzzing::RunOtioImportInput(bytes.data(), bytes.size())) << path;
+    }
 }
 
 }  // namespace
