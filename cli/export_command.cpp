@@ -22,7 +22,7 @@ int RunExport(const ExportOptions& options, const ModuleEntry& module, std::ostr
         err << error.what() << "\n";
         return kExitUsage;
     } catch (const host::DocumentError& error) {
-        err << "ex-sony: " << error.what() << "\n";
+        err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
         return kExitUsage;
     } catch (const ImportError& error) {
         err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";

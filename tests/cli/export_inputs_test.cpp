@@ -153,4 +153,17 @@ TEST_F(ExportInputs, ATitleWithAControlCharacterIsAUsageError) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+TEST_F(ExportInputs, AnInputErrorShowsTheNameItQuotesEscaped) {
+    // The place names the module's reference, which holds DEL.
+    const std::string document =
+        Document(R"({"name": "Demo", "frameRate": 30, "modules": {"FX\u007f": "Wipe"}})");
+    const ProgramRun run = Run({"export", document, "-o", Path("never.EDL")});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(R"(modules["FX\x7F"]: a name may not contain the control character )"
+                           "U+007F"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find('\x7f'), std::string::npos) << run.err;
+}
+
 }  // namespace
