@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/bounded_json.h"
 #include "import/otio_json.h"
 #include "import/otio_reader.h"
 
@@ -49,6 +50,18 @@ void ReadJsonOnly(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+/// The same text read by the timeline document loader's JSON reader, which read timelines
+/// before: what the reading alone gains.
+void ReadJsonWithDocumentReader(benchmark::State& state, const char* name) {
+    const std::string path = std::string(EXSONY_BENCH_DATA) + "/" + name;
+    const std::string text = ReadText(path);
+    for (auto _ : state) {
+        const host::documents::Json root = host::documents::ReadJson(text);
+        benchmark::DoNotOptimize(root.is_object());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 void BM_ReadOtio999(benchmark::State& state) {
     ReadOtio(state, "programme-999.otio");
 }
@@ -63,11 +76,20 @@ void BM_ReadOtioJson5000(benchmark::State& state) {
     ReadJsonOnly(state, "programme-5000.otio");
 }
 
+void BM_ReadJsonDocumentReader999(benchmark::State& state) {
+    ReadJsonWithDocumentReader(state, "programme-999.otio");
+}
+void BM_ReadJsonDocumentReader5000(benchmark::State& state) {
+    ReadJsonWithDocumentReader(state, "programme-5000.otio");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadOtio999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtio5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtioJson999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtioJson5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJsonDocumentReader999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJsonDocumentReader5000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -37,13 +37,15 @@ std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
     if (found == value.MemberEnd() || !found->value.IsString()) {
         return std::nullopt;
     }
-    const std::string text = Text(found->value);
+    const std::string_view text(found->value.GetString(), found->value.GetStringLength());
     const size_t dot = text.rfind('.');
     OtioSchema schema{text, 0};
-    if (dot != std::string::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
-        text.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
+    if (dot != std::string_view::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
+        text.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
         schema.name = text.substr(0, dot);
-        schema.version = std::stoi(text.substr(dot + 1));
+        for (const char digit : text.substr(dot + 1)) {
+            schema.version = schema.version * 10 + (digit - '0');
+        }
     }
     return schema;
 }

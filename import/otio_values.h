@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "import/otio_json.h"
 
@@ -29,10 +30,11 @@ std::string OtioMemberPath(const std::string& path, const std::string& name);
 std::string OtioElementPath(const std::string& path, size_t index);
 
 /// The schema an object names ("Clip.2" is {"Clip", 2}).
+/// The name is a view of the timeline's text, valid while its document is.
 struct OtioSchema {
-    std::string name;
+    std::string_view name;
     int version = 0;
-    std::string text() const { return name + "." + std::to_string(version); }
+    std::string text() const { return std::string(name) + "." + std::to_string(version); }
 };
 
 /// The schema of an object with an "OTIO_SCHEMA" text; none for anything else.
