@@ -6,6 +6,7 @@
 #include "cli/dialog_actions.h"
 #include "cli/exit_status.h"
 #include "cli/list_reels.h"
+#include "cli/timeline_records.h"
 #include "host/host.h"
 #include "terminal/terminal_session.h"
 
@@ -86,6 +87,11 @@ PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
     // is proposed as the start time code in place of the dialog's own proposal.
     prepared.loaded = LoadTimeline(options.timeline, options.import, err);
     const LoadedTimeline& loaded = prepared.loaded;
+    if (!HasRecords(loaded.document)) {
+        throw UsageError("ex-sony: " + options.timeline +
+                         ": the timeline has no record on any track: it yields no event to "
+                         "export");
+    }
     // Reels are renamed before the export reads them; reels that still become one name in
     // the list are warned of, whatever the input.
     RenamedReels renamed;

@@ -126,7 +126,9 @@ class ListReader {
         programme.frameRate = int16_t(mode_.rate);
         programme.dropFrame = firstDropFrame_;
         if (edits.empty()) {
-            warnings_.push_back("the list has no edits");
+            // An empty list written as if it were the programme would be a loss reported
+            // as a success.
+            throw ImportError(file_, "", "the list has no edits: it yields no event to export");
         } else {
             int32_t start = std::numeric_limits<int32_t>::max();
             for (const Edit& edit : edits) {

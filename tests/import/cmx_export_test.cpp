@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "host/host.h"
@@ -238,6 +239,20 @@ TEST(CmxExport, ExportTakesTheListItself) {
     ASSERT_EQ(lines.size(), 2u) << decoded;
     EXPECT_EQ(lines.front().recordIn, "00:59:53:11");
     EXPECT_EQ(lines.front().sourceIn, "01:00:04:05");
+}
+
+/// A list without an edit is an input error: no empty list is written as a success.
+TEST(CmxExport, AListWithNoEditIsAnInputError) {
+    const std::string text = "TITLE: EMPTY\nFCM: NON-DROP FRAME\n* a comment\n";
+    EXPECT_THROW(cli::ImportCmx(text, "empty.edl", {}), cli::ImportError);
+    const std::string path = ::testing::TempDir() + "/cmx_export_no_edit.edl";
+    { std::ofstream(path, std::ios::binary) << text; }
+    int status = 0;
+    std::string err;
+    const std::string decoded = ExportFile(path, "--no-broll", status, err);
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_NE(err.find("cmx_export_no_edit.edl: the list has no edits"), std::string::npos) << err;
+    EXPECT_TRUE(decoded.empty());
 }
 
 }  // namespace
