@@ -60,25 +60,31 @@ std::string ElementPlace(const std::string& place, size_t index) {
     return place + "[" + std::to_string(index) + "]";
 }
 
-int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max,
-                    std::string_view why) {
-    bool inRange = false;
-    int64_t number = 0;
+std::optional<int64_t> IntegerIn(const Json& value, int64_t min, int64_t max) {
     if (value.is_number_unsigned()) {
         // Non-negative numbers arrive unsigned, and may be beyond any int64_t.
         const auto unsignedNumber = value.get<uint64_t>();
-        inRange = max >= 0 && unsignedNumber <= uint64_t(max) &&
-                  (min <= 0 || unsignedNumber >= uint64_t(min));
-        number = inRange ? int64_t(unsignedNumber) : 0;
+        if (max >= 0 && unsignedNumber <= uint64_t(max) &&
+            (min <= 0 || unsignedNumber >= uint64_t(min))) {
+            return int64_t(unsignedNumber);
+        }
     } else if (value.is_number_integer()) {
-        number = value.get<int64_t>();
-        inRange = number >= min && number <= max;
+        const auto number = value.get<int64_t>();
+        if (number >= min && number <= max) {
+            return number;
+        }
     }
-    if (!inRange) {
+    return std::nullopt;
+}
+
+int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max,
+                    std::string_view why) {
+    const std::optional<int64_t> number = IntegerIn(value, min, max);
+    if (!number) {
         Fail(place, "expected an integer from " + std::to_string(min) + " to " +
                         std::to_string(max) + (why.empty() ? "" : " (" + std::string(why) + ")"));
     }
-    return number;
+    return *number;
 }
 
 std::string ReadText(const Json& value, const std::string& place) {
@@ -186,8 +192,14 @@ const Json& FieldReader::Need(std::string_view name) const {
     return *field;
 }
 
+// A field's place is spelled out only when there is a fault to name it in: records are
+// many, and their fields almost always read well.
 int64_t FieldReader::Integer(std::string_view name, int64_t min, int64_t max) const {
-    return ReadInteger(Need(name), PlaceOf(name), min, max);
+    const Json& field = Need(name);
+    if (const std::optional<int64_t> number = IntegerIn(field, min, max)) {
+        return *number;
+    }
+    return ReadInteger(field, PlaceOf(name), min, max);
 }
 
 std::optional<int64_t> FieldReader::OptionalInteger(std::string_view name, int64_t min, int64_t max,
@@ -195,6 +207,9 @@ std::optional<int64_t> FieldReader::OptionalInteger(std::string_view name, int64
     const Json* field = Find(name);
     if (field == nullptr) {
         return std::nullopt;
+    }
+    if (const std::optional<int64_t> number = IntegerIn(*field, min, max)) {
+        return number;
     }
     return ReadInteger(*field, PlaceOf(name), min, max, why);
 }

@@ -29,6 +29,9 @@ std::string MemberPlace(const std::string& place, std::string_view name);
 /// The place of an element of an array at `place`: "tracks[2]".
 std::string ElementPlace(const std::string& place, size_t index);
 
+/// The value when it is an integer from min to max; nothing (and no fault) otherwise.
+std::optional<int64_t> IntegerIn(const Json& value, int64_t min, int64_t max);
+
 /// An integer from `min` to `max`; anything else (a fraction, a text, a number out of
 /// range) is a fault naming the range, and `why` when it is given.
 int64_t ReadInteger(const Json& value, const std::string& place, int64_t min, int64_t max,

@@ -136,11 +136,19 @@ PendingChunk Levels(const Json& value, const std::string& place, TrackKind track
         Int16Payload(
             fields.OptionalInteger("max", kInt16Min, kInt16Max).value_or(track.defaultMax())));
     const Json::array_t& points = fields.OptionalArray("points");
+    const std::string pointsPlace = fields.PlaceOf("points");
     for (size_t i = 0; i < points.size(); ++i) {
-        const std::string pointPlace = ElementPlace(fields.PlaceOf("points"), i);
         if (!points[i].is_array() || points[i].size() != 2) {
-            Fail(pointPlace, "expected a point [time, level]");
+            Fail(ElementPlace(pointsPlace, i), "expected a point [time, level]");
         }
+        const std::optional<int64_t> time = IntegerIn(points[i][0], kInt32Min, kInt32Max);
+        const std::optional<int64_t> level = IntegerIn(points[i][1], kInt16Min, kInt16Max);
+        if (time && level) {
+            band.children.push_back(Point(*time, *level));
+            continue;
+        }
+        // A fault: the place is spelled out only now.
+        const std::string pointPlace = ElementPlace(pointsPlace, i);
         band.children.push_back(
             Point(ReadInteger(points[i][0], ElementPlace(pointPlace, 0), kInt32Min, kInt32Max),
                   ReadInteger(points[i][1], ElementPlace(pointPlace, 1), kInt16Min, kInt16Max)));
@@ -249,9 +257,9 @@ PendingChunk Track(const Json& value, const std::string& place) {
         Fail(ElementPlace(fields.PlaceOf("records"), kMaxTrackRecords),
              "a track holds at most " + std::to_string(kMaxTrackRecords) + " records");
     }
+    const std::string recordsPlace = fields.PlaceOf("records");
     for (size_t i = 0; i < records.size(); ++i) {
-        track.children.push_back(
-            Record(records[i], ElementPlace(fields.PlaceOf("records"), i), kind));
+        track.children.push_back(Record(records[i], ElementPlace(recordsPlace, i), kind));
     }
     return track;
 }

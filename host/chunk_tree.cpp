@@ -27,30 +27,30 @@ struct SiblingKey {
     bool operator==(const SiblingKey&) const = default;
 };
 
-struct KeyedSiblingKey {
-    ChunkHandle parent;
-    uint32_t id;
-    int32_t key;
-    bool operator==(const KeyedSiblingKey&) const = default;
-};
-
 struct SiblingHash {
     size_t operator()(const SiblingKey& k) const {
         return std::hash<uint64_t>()(uint64_t(uint32_t(k.parent)) << 32 | k.id);
     }
-    size_t operator()(const KeyedSiblingKey& k) const {
-        const uint64_t high = uint64_t(uint32_t(k.parent)) << 32 | k.id;
-        return std::hash<uint64_t>()(high * 0x9E3779B97F4A7C15ull ^ uint32_t(k.key));
-    }
 };
+
+/// The children of one parent with one id, and, once a lookup by key has needed it in a long
+/// list, the first of them with each key.
+struct SiblingGroup {
+    std::vector<ChunkHandle> tokens;
+    std::unordered_map<int32_t, ChunkHandle> firstWithKey;
+    bool keysIndexed = false;
+};
+
+/// Lists of siblings up to this long are searched for a key one by one.
+constexpr size_t kShortSiblingList = 16;
 
 struct Tree {
     // Token t is chunks[t - 1]; a deque keeps every header in place while the tree grows.
     std::deque<Chunk> chunks;
-    std::unordered_map<SiblingKey, std::vector<ChunkHandle>, SiblingHash> children;
-    // The first child with a given id and key; later siblings with the same key are found
-    // through `children`.
-    std::unordered_map<KeyedSiblingKey, ChunkHandle, SiblingHash> firstWithKey;
+    std::unordered_map<SiblingKey, SiblingGroup, SiblingHash> children;
+    // The groups chunks were last added to: a reader adds runs of siblings, now and then with
+    // children of their own between them. The map's elements never move.
+    std::array<std::pair<SiblingKey, SiblingGroup*>, 2> recent{};
     // Chunks that lookups do not return although they are counted (a damaged tree, for tests).
     std::unordered_set<ChunkHandle> hidden;
 };
@@ -82,13 +82,52 @@ int32_t KeyOf(const Chunk& chunk) {
     return int32_t(key);
 }
 
-const std::vector<ChunkHandle>* Siblings(uint32_t id, ChunkHandle parent) {
+SiblingGroup* Group(uint32_t id, ChunkHandle parent) {
     if (FindToken(parent) == nullptr) {
         return nullptr;
     }
-    const Tree& tree = TheTree();
+    Tree& tree = TheTree();
     auto found = tree.children.find(SiblingKey{parent, id});
     return found == tree.children.end() ? nullptr : &found->second;
+}
+
+const std::vector<ChunkHandle>* Siblings(uint32_t id, ChunkHandle parent) {
+    const SiblingGroup* group = Group(id, parent);
+    return group == nullptr ? nullptr : &group->tokens;
+}
+
+/// The group a new child with that id joins under the parent.
+SiblingGroup& GroupToJoin(Tree& tree, uint32_t id, ChunkHandle parent) {
+    const SiblingKey key{parent, id};
+    for (auto& [recentKey, group] : tree.recent) {
+        if (group != nullptr && recentKey == key) {
+            return *group;
+        }
+    }
+    SiblingGroup* group = &tree.children[key];
+    tree.recent[1] = tree.recent[0];
+    tree.recent[0] = {key, group};
+    return *group;
+}
+
+/// The first child in the group with that key.
+ChunkHandle FirstWithKey(SiblingGroup& group, int32_t key) {
+    if (group.tokens.size() <= kShortSiblingList) {
+        for (ChunkHandle token : group.tokens) {
+            if (KeyOf(*FindToken(token)) == key) {
+                return token;
+            }
+        }
+        return 0;
+    }
+    if (!group.keysIndexed) {
+        for (ChunkHandle token : group.tokens) {
+            group.firstWithKey.try_emplace(KeyOf(*FindToken(token)), token);
+        }
+        group.keysIndexed = true;
+    }
+    auto found = group.firstWithKey.find(key);
+    return found == group.firstWithKey.end() ? 0 : found->second;
 }
 
 /// The index-th child with that id and key, in order (a rare form: a scan of the siblings).
@@ -120,8 +159,11 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
     chunk.payload = std::move(payload);
     if (parent != 0) {
         tree.chunks[size_t(parent) - 1].children.push_back(token);
-        tree.children[SiblingKey{parent, id}].push_back(token);
-        tree.firstWithKey.try_emplace(KeyedSiblingKey{parent, id, key}, token);
+        SiblingGroup& group = GroupToJoin(tree, id, parent);
+        group.tokens.push_back(token);
+        if (group.keysIndexed) {
+            group.firstWithKey.try_emplace(key, token);
+        }
     }
     return token;
 }
@@ -130,7 +172,7 @@ void ClearChunks() {
     Tree& tree = TheTree();
     tree.chunks.clear();
     tree.children.clear();
-    tree.firstWithKey.clear();
+    tree.recent = {};
     tree.hidden.clear();
 }
 
@@ -176,9 +218,7 @@ ChunkHandle FindChild(uint32_t id, int32_t key, int32_t index, ChunkHandle paren
         return position < siblings->size() ? (*siblings)[position] : 0;
     }
     if (index == -1) {
-        const Tree& tree = TheTree();
-        auto found = tree.firstWithKey.find(KeyedSiblingKey{parent, id, key});
-        return found == tree.firstWithKey.end() ? 0 : found->second;
+        return FirstWithKey(*Group(id, parent), key);
     }
     return FindNthWithKey(*siblings, key, index);
 }

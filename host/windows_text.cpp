@@ -33,6 +33,21 @@ uint8_t Upper(uint8_t c) {
     }
 }
 
+/// Upper() of every byte, made once: lstrcmpi runs for every reel looked up in a list.
+struct UpperTable {
+    uint8_t of[256];
+    UpperTable() {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = Upper(uint8_t(c));
+        }
+    }
+};
+
+const UpperTable& Uppers() {
+    static const UpperTable table;
+    return table;
+}
+
 }  // namespace
 
 namespace host {
@@ -69,8 +84,15 @@ uint32_t AnsiUpperBuff(char* text, uint16_t length) {
 int16_t lstrcmpi(const char* a, const char* b) {
     const auto* x = reinterpret_cast<const uint8_t*>(a != nullptr ? a : "");
     const auto* y = reinterpret_cast<const uint8_t*>(b != nullptr ? b : "");
+    const uint8_t* upper = Uppers().of;
     for (;; ++x, ++y) {
-        const uint8_t p = Upper(*x), q = Upper(*y);
+        if (*x == *y) {
+            if (*x == 0) {
+                return 0;
+            }
+            continue;
+        }
+        const uint8_t p = upper[*x], q = upper[*y];
         if (p != q) {
             return p < q ? -1 : 1;
         }
