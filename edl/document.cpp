@@ -8,11 +8,14 @@
 #include "edl/event_lines.h"
 #include "edl/notes.h"
 #include "edl/reel_table.h"
+#include "settings/output_files.h"
 
 namespace {
 
 constexpr int16_t kMaxEvents = 999;
 constexpr int32_t kMaxTitleBytes = 70;
+/// The most lists of one document: 98,901 events.
+constexpr int16_t kMostLists = 99;
 
 /// The notice that tells the host how many events a document left out past event 999:
 /// HostNotify('EDLX', document, count, record time of the first one left out, 1), with
@@ -20,6 +23,10 @@ constexpr int32_t kMaxTitleBytes = 70;
 constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
 constexpr int16_t kMainDocument = 0;
 constexpr int16_t kBrollDocument = 1;
+/// The notice of a further list written and closed: HostNotify('EDLP', document, its events,
+/// its path, 1). The first list's file is told of by the entry point ('EDLE').
+constexpr uint32_t kListWrittenNotice = 0x45444C50;  // 'EDLP'
+constexpr HostFile kNoFile = -1;
 
 const char kCreator[] = "@CREATED BY TOVAK VELLANOR 4.0";
 const char kTitleLead[] = "TITLE: ";
@@ -29,6 +36,18 @@ const char kColumnHeader[] =
     "EDT REL MODE  TYP P S   T     P-VTR IN     P-VTR OUT    R-VTR IN     R-VTR OUT";
 const char kMainBlock[] = "BLOCK 001";
 const char kAppendedBrollBlock[] = "BLOCK 002";
+const char kPartLead[] = "  PART ";
+
+/// The file a list of a document goes into. The first list goes into the file the entry point
+/// opened and closes; a further list either into a file of its own, chosen, written and
+/// closed here, or after the list before it in the same file.
+struct ListFile {
+    HostFile file;   // kNoFile once a list's own file is closed and no other is open
+    int16_t list;    // the list being written, from 1
+    int32_t events;  // events written into it so far
+    bool ownsFile;   // a further list's own file, closed here
+    FileSpec spec;   // that file's reference
+};
 
 void WriteLine(HostFile file, const char* text) {
     WriteEdlString(file, text);
@@ -49,21 +68,32 @@ void WriteDocumentTrailer(HostFile file) {
     WriteLeader(file);
 }
 
-/// The title line; `ending` follows the title (the B-roll document's "  B-REEL").
-void WriteTitleLine(HostFile file, const char* title, const char* ending) {
+/// The title line; `ending` follows the title (the B-roll document's "  B-REEL"). List 2 on
+/// ends in "  PART N", for which the title gives up room so that the two fit its 70 bytes.
+void WriteTitleLine(HostFile file, const char* title, const char* ending, int16_t list) {
+    char part[16] = {};
+    int32_t longest = kMaxTitleBytes;
+    if (list > 1) {
+        lstrcpy(part, kPartLead);
+        HostNumberToString(list, part + lstrlen(part));
+        longest -= lstrlen(part);
+    }
     WriteIndent(file);
     WriteEdlString(file, kTitleLead);
     int32_t length = lstrlen(title);
     if (length == 0) {
         WriteEdlString(file, kUntitled);
     } else {
-        if (length > kMaxTitleBytes) {
-            length = kMaxTitleBytes;
+        if (length > longest) {
+            length = longest;
         }
         WriteEdlText(file, &length, title);
     }
     if (ending != nullptr) {
         WriteEdlString(file, ending);
+    }
+    if (part[0] != 0) {
+        WriteEdlString(file, part);
     }
     WriteLineEnd(file);
 }
@@ -121,9 +151,46 @@ void ReportEventsLeftOut(EditEvent* first, EventChain* list, const TimecodeValue
     HostNotify(kEventsLeftOutNotice, document, count, text, 1);
 }
 
+/// Closes a further list's own file and tells the host of it; false when the close failed.
+bool FinishList(ListFile* current, int16_t document) {
+    if (!current->ownsFile) {
+        return true;
+    }
+    bool closed = HostCloseFile(current->file) == 0;
+    current->file = kNoFile;
+    current->ownsFile = false;
+    HostNotify(kListWrittenNotice, document, static_cast<uint32_t>(current->events),
+               current->spec.path, 1);
+    return closed;
+}
+
+/// Moves on to the next list of a document when the host takes it: in a file of its own
+/// proposed beside `firstPath`, or, with `firstPath` null, after the list before it in the
+/// same file. False when there is no next list; a closed list is not followed by another.
+bool StartNextList(ListFile* current, int16_t document, const char* firstPath) {
+    const auto next = static_cast<int16_t>(current->list + 1);
+    if (next > kMostLists || HostTakesFurtherList(document, next) == 0) {
+        return false;
+    }
+    if (firstPath == nullptr) {
+        current->list = next;
+        current->events = 0;
+        return true;
+    }
+    if (!FinishList(current, document)) {
+        return false;
+    }
+    ListFile started = {kNoFile, next, 0, true, {}};
+    if (ChooseFurtherListFile(firstPath, document, next, &started.spec, &started.file) != 0) {
+        return false;
+    }
+    *current = started;
+    return true;
+}
+
 void WriteMainEvent(EditEvent* event, int16_t number, EventChain* mainList,
-                    ExportSettings* settings, ReelTable* reels) {
-    HostFile file = settings->mainFile;
+                    ExportSettings* settings, ReelTable* reels, const ListFile* lists) {
+    HostFile file = lists->file;
     const TimecodeValue* start = &settings->startTimecode;
     int16_t levelNotes = settings->levelNotes;
     if (number == 1) {
@@ -132,7 +199,7 @@ void WriteMainEvent(EditEvent* event, int16_t number, EventChain* mainList,
         if (titleLength > 0) {
             AnsiUpperBuff(settings->title, static_cast<uint16_t>(titleLength));
         }
-        WriteTitleLine(file, settings->title, nullptr);
+        WriteTitleLine(file, settings->title, nullptr, lists->list);
     }
     WriteReelNotes(event, reels, file);
     if (levelNotes == LEVEL_NOTES_KEYS || levelNotes == LEVEL_NOTES_AUDIO_AND_KEYS) {
@@ -161,43 +228,52 @@ void WriteMainEvent(EditEvent* event, int16_t number, EventChain* mainList,
     WriteGroupEnd(file);
 }
 
-/// The main document. Without a reel table every reel would print as "999", so a document
-/// whose table the host refuses is not written at all.
-void WriteMainDocument(EventChain* mainList, ExportSettings* settings, EditList* editList) {
+/// One list of the main document from `event` on: at most 999 events, numbered from 001.
+/// Returns the first event it leaves to the next list (the list's end when none).
+EditEvent* WriteMainList(EditEvent* event, ListFile* lists, EventChain* mainList,
+                         ExportSettings* settings, EditList* editList, ReelTable* reels) {
+    WriteDocumentHead(lists->file);
+    int16_t number = 0;
+    for (; event != ChainHead(mainList) && number < kMaxEvents; event = event->next) {
+        ++number;
+        TakeInFollowingFiller(event, mainList, editList);
+        WriteMainEvent(event, number, mainList, settings, reels, lists);
+    }
+    lists->events = number;
+    WriteDocumentTrailer(lists->file);
+    return event;
+}
+
+/// The main document: as many lists as its events need and the host takes. One reel table
+/// serves them all, so a reel has the same id in every list. Without a reel table every reel
+/// would print as "999", so a document whose table the host refuses is not written at all.
+/// The last list's file is left open in `lists` for a B-roll document that follows it.
+void WriteMainDocument(EventChain* mainList, ExportSettings* settings, EditList* editList,
+                       ListFile* lists) {
     ReelTable* reels = BuildReelTable(mainList);
     if (reels == nullptr) {
         return;
     }
-    HostFile file = settings->mainFile;
-    WriteDocumentHead(file);
-    int16_t number = 0;
     EditEvent* event = ChainFirst(mainList);
-    for (; event != ChainHead(mainList) && number < kMaxEvents; event = event->next) {
-        ++number;
-        TakeInFollowingFiller(event, mainList, editList);
-        WriteMainEvent(event, number, mainList, settings, reels);
-    }
-    WriteDocumentTrailer(file);
+    do {
+        event = WriteMainList(event, lists, mainList, settings, editList, reels);
+    } while (event != ChainHead(mainList) &&
+             StartNextList(lists, kMainDocument, settings->mainFileSpec.path));
     ReportEventsLeftOut(event, mainList, &settings->startTimecode, kMainDocument);
     FreeReelTable(reels);
 }
 
-/// The B-roll document: reel notes and event lines only, in its own file or appended.
-void WriteBrollDocument(ExportSettings* settings, EditList* editList) {
+/// One list of the B-roll document: reel notes and event lines only.
+EditEvent* WriteBrollList(EditEvent* event, ListFile* lists, const char* blockLine,
+                          ExportSettings* settings, EditList* editList, ReelTable* reels) {
     EventChain* brollList = &editList->brollList;
-    ReelTable* reels = BuildReelTable(brollList);
-    if (reels == nullptr) {
-        return;
-    }
-    HostFile file = settings->brollSeparate ? settings->brollFile : settings->mainFile;
-    const char* blockLine = settings->brollSeparate ? kMainBlock : kAppendedBrollBlock;
+    HostFile file = lists->file;
     WriteDocumentHead(file);
     int16_t number = 0;
-    EditEvent* event = ChainFirst(brollList);
     for (; event != ChainHead(brollList) && number < kMaxEvents; event = event->next) {
         ++number;
         if (number == 1) {
-            WriteTitleLine(file, settings->title, kBrollTitleEnd);
+            WriteTitleLine(file, settings->title, kBrollTitleEnd, lists->list);
         }
         WriteReelNotes(event, reels, file);
         if (number == 1) {
@@ -206,8 +282,32 @@ void WriteBrollDocument(ExportSettings* settings, EditList* editList) {
         WriteEventLine(event, number, &settings->startTimecode, file, reels);
         WriteGroupEnd(file);
     }
+    lists->events = number;
     WriteDocumentTrailer(file);
+    return event;
+}
+
+/// The B-roll document, in its own file (further lists in files of their own beside it) or
+/// after the main document's last list (further lists after it in the same file).
+void WriteBrollDocument(ExportSettings* settings, EditList* editList, const ListFile* mainLists) {
+    const bool separate = settings->brollSeparate != 0;
+    if (!separate && mainLists->file == kNoFile) {
+        return;  // the main document's last file is closed: nothing more is started
+    }
+    EventChain* brollList = &editList->brollList;
+    ReelTable* reels = BuildReelTable(brollList);
+    if (reels == nullptr) {
+        return;
+    }
+    ListFile lists = {separate ? settings->brollFile : mainLists->file, 1, 0, false, {}};
+    const char* blockLine = separate ? kMainBlock : kAppendedBrollBlock;
+    const char* firstPath = separate ? settings->brollFileSpec.path : nullptr;
+    EditEvent* event = ChainFirst(brollList);
+    do {
+        event = WriteBrollList(event, &lists, blockLine, settings, editList, reels);
+    } while (event != ChainHead(brollList) && StartNextList(&lists, kBrollDocument, firstPath));
     ReportEventsLeftOut(event, brollList, &settings->startTimecode, kBrollDocument);
+    FinishList(&lists, kBrollDocument);
     FreeReelTable(reels);
 }
 
@@ -217,10 +317,16 @@ void WriteEdlDocument(EventChain* mainList, ExportSettings* settings, EditList* 
     if (!LoadParityTable()) {
         return;
     }
-    WriteMainDocument(mainList, settings, editList);
+    ListFile mainLists = {settings->mainFile, 1, 0, false, {}};
+    WriteMainDocument(mainList, settings, editList, &mainLists);
+    // A separate B-roll file is its own: the main document's last list is done with first.
+    if (settings->brollSeparate != 0) {
+        FinishList(&mainLists, kMainDocument);
+    }
     if (settings->createBroll && editList->brollList.next != nullptr &&
         !ChainEmpty(&editList->brollList)) {
-        WriteBrollDocument(settings, editList);
+        WriteBrollDocument(settings, editList, &mainLists);
     }
+    FinishList(&mainLists, kMainDocument);
     ReleaseParityTable();
 }

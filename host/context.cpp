@@ -25,6 +25,7 @@ void Reset() {
     internal::ResetSaveDialog();
     internal::ResetFileCreation();
     internal::ResetFiles();
+    internal::ResetFurtherLists();
     internal::ResetAlerts();
     internal::ResetPreferences();
     internal::ResetNotices();

@@ -65,6 +65,11 @@ std::vector<std::string> ProposedSaveNames();
 std::string WriteFailure();
 /// Files still open.
 int OpenFileCount();
+/// How many lists of at most 999 events the module may write for one document: 1 (the
+/// default) keeps every document to one list and has the events past it reported as left
+/// out; more lets the module write the rest as further lists, each in a file of its own.
+void SetMostLists(int16_t lists);
+int16_t MostListsTaken();
 
 // --- dialogs, alerts, message boxes ------------------------------------------------
 
@@ -92,9 +97,10 @@ std::string PreferencesDir();
 
 struct Notice {
     uint32_t code;
-    std::string path;      // 'EDLE': the file written; 'EDLX': the first record time left out
-    uint32_t count = 0;    // 'EDLX': the number of events left out past event 999
-    int16_t document = 0;  // 'EDLX': 0 the main document, 1 the B-roll document
+    std::string path;      // 'EDLE', 'EDLP': the file written; 'EDLX': the first record time
+                           // left out
+    uint32_t count = 0;    // 'EDLX': the number of events left out; 'EDLP': the list's events
+    int16_t document = 0;  // 'EDLX', 'EDLP': 0 the main document, 1 the B-roll document
 };
 /// Every HostNotify since Reset(), in order.
 std::vector<Notice> Notices();

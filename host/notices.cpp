@@ -41,10 +41,11 @@ void ResetNotices() {
 
 extern "C" int16_t HostNotify(uint32_t code, int16_t document, uint32_t count, const char* path,
                               int16_t) {
-    // Only 'EDLX' gives the two numbers a meaning; 'EDLE' passes its own code as the count.
-    const bool leftOut = code == 0x45444C58;  // 'EDLX'
-    const host::Notice notice{code, path == nullptr ? std::string() : path, leftOut ? count : 0,
-                              leftOut ? document : int16_t(0)};
+    // Only 'EDLX' and 'EDLP' give the two numbers a meaning; 'EDLE' passes its own code as the
+    // count.
+    const bool counted = code == 0x45444C58 || code == 0x45444C50;  // 'EDLX', 'EDLP'
+    const host::Notice notice{code, path == nullptr ? std::string() : path, counted ? count : 0,
+                              counted ? document : int16_t(0)};
     State().notices.push_back(notice);
     if (State().handler) {
         State().handler(notice);

@@ -17,6 +17,7 @@ void ResetEffectModules();
 void ResetSaveDialog();
 void ResetFileCreation();
 void ResetFiles();
+void ResetFurtherLists();
 void ResetAlerts();
 void ResetPreferences();
 void ResetNotices();

@@ -64,7 +64,86 @@ int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpe
     return 0;
 }
 
+/// Where "_N" goes in a file name (the part after the last '/'): before ".EDL.BREEL" when it
+/// ends so, else before its last '.', else at its end. A leading '.' is no extension.
+int InsertionPoint(const char* path, int length) {
+    int nameStart = 0;
+    for (int i = 0; i < length; ++i) {
+        if (path[i] == '/') {
+            nameStart = i + 1;
+        }
+    }
+    const char brollEnding[] = ".EDL.BREEL";
+    const int brollLength = int(sizeof brollEnding) - 1;
+    if (length - nameStart > brollLength &&
+        lstrcmpi(path + length - brollLength, brollEnding) == 0) {
+        return length - brollLength;
+    }
+    for (int i = length - 1; i > nameStart; --i) {
+        if (path[i] == '.') {
+            return i;
+        }
+    }
+    return length;
+}
+
 }  // namespace
+
+bool FurtherListFileName(const char* firstPath, int16_t list, char* name) {
+    const int length = lstrlen(firstPath);
+    const int at = InsertionPoint(firstPath, length);
+    char suffix[8] = {'_'};
+    HostNumberToString(list, suffix + 1);
+    const int suffixLength = lstrlen(suffix);
+    const int longest = kFileNameBuffer - 1;
+    // The name before its ending gives up as many characters as the suffix needs.
+    int kept = at;
+    if (length + suffixLength > longest) {
+        kept = longest - suffixLength - (length - at);
+    }
+    int nameStart = 0;
+    for (int i = 0; i < at; ++i) {
+        if (firstPath[i] == '/') {
+            nameStart = i + 1;
+        }
+    }
+    if (kept < at) {
+        // Never half of a double-byte character.
+        int whole = nameStart;
+        for (int i = nameStart; i < kept;) {
+            int width = IsDBCSLeadByte(uint8_t(firstPath[i])) && i + 1 < at ? 2 : 1;
+            if (i + width > kept) {
+                break;
+            }
+            i += width;
+            whole = i;
+        }
+        kept = whole;
+    }
+    if (kept <= nameStart) {
+        name[0] = 0;
+        return false;
+    }
+    HostCopyBytes(firstPath, name, kept);
+    HostCopyBytes(suffix, name + kept, suffixLength);
+    HostCopyBytes(firstPath + at, name + kept + suffixLength, length - at);
+    name[kept + suffixLength + (length - at)] = 0;
+    return true;
+}
+
+int16_t ChooseFurtherListFile(const char* firstPath, int16_t document, int16_t list,
+                              FileSpec* reference, HostFile* file) {
+    char name[kFileNameBuffer] = {};
+    if (!FurtherListFileName(firstPath, list, name)) {
+        return 1;
+    }
+    int16_t previous = HostGetResourceModule();
+    HostSetResourceModule(ModuleInstance());
+    int16_t result = ChooseAndCreateFile(name, document == 0 ? kSaveEdlPrompt : kSaveBrollPrompt,
+                                         reference, file);
+    HostSetResourceModule(previous);
+    return result;
+}
 
 void DefaultEdlFileName(const char* projectName, char* name) {
     CopyNameForFile(projectName, name);

@@ -98,6 +98,11 @@ int16_t HostCreateFile(const char* path, int32_t a, int32_t b, int16_t c);
 void HostFileErrorAlert(int16_t a, int16_t message, int16_t code, int32_t b, const char* path);
 int16_t HostWriteFile(HostFile file, int32_t* count, const void* buffer);
 int16_t HostCloseFile(HostFile file);
+/// Whether the host takes list `list` (2 and up) of a document (0 the main document, 1 the
+/// B-roll document) whose events go past the 999 that one list holds: 1 = the module asks
+/// for the list's file and writes it; 0 = the events past the last list are left out, as a
+/// host that does not take further lists expects.
+int16_t HostTakesFurtherList(int16_t document, int16_t list);
 
 // ---------------------------------------------------------------------------
 // Dialogs and alerts
