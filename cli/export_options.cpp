@@ -71,13 +71,18 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
                      "options set its controls first (default at a terminal without options)");
     command.add_flag("--yes", options.yes,
                      "answer every alert with its first button (the default without a terminal)");
+    command.add_flag("--single-list", options.singleList,
+                     "write each document as one list of at most 999 events and leave the rest "
+                     "out (exit status 3); by default the events past 999 go on in further "
+                     "lists, NAME_2.EDL, NAME_3.EDL ...");
     AddImportReadOptions(command, options.import);
 }
 
 bool AnyExportOption(const ExportOptions& options) {
     return options.output || options.brollOutput || options.title || options.start ||
            options.dropFrame || options.audio || options.levelNotes || options.broll ||
-           options.brollSeparate || options.wipeCodes || options.interactive || options.yes;
+           options.brollSeparate || options.wipeCodes || options.interactive || options.yes ||
+           options.singleList;
 }
 
 }  // namespace cli

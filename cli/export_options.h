@@ -29,7 +29,8 @@ struct ExportOptions {
     std::optional<std::string> reelMap;      // a file of SOURCE-REEL<TAB>LIST-REEL lines
     bool interactive = false;
     bool yes = false;
-    ImportOptions import;  // --rate and --lenient for a CMX list or OpenTimelineIO timeline
+    bool singleList = false;  // keep each document to one list of 999 events
+    ImportOptions import;     // --rate and --lenient for a CMX list or OpenTimelineIO timeline
 };
 
 /// Declares the options and the TIMELINE argument on the `export` command.

@@ -6,6 +6,7 @@
 #include "cli/dialog_outcome_message.h"
 #include "cli/exit_status.h"
 #include "cli/record_time_wrap.h"
+#include "cli/written_lists.h"
 #include "settings/preferences.h"
 
 namespace cli {
@@ -52,6 +53,19 @@ bool FileErrorShown() {
     return false;
 }
 
+/// "; no list after it was started; the lists already complete stay: A B" after a failure,
+/// when there are any.
+std::string KeptLists(const std::vector<std::string>& complete) {
+    if (complete.empty()) {
+        return "";
+    }
+    std::string text = "; no list after it was started; the lists already complete stay:";
+    for (const std::string& path : complete) {
+        text += " " + path;
+    }
+    return text;
+}
+
 }  // namespace
 
 int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostream& out,
@@ -78,15 +92,28 @@ int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostr
         }
         return kExitRefused;
     }
-    if (std::string failure = host::WriteFailure(); !failure.empty()) {
-        err << "ex-sony: the EDL was not written completely: " << failure << "\n";
+    const WrittenLists written = SortWrittenLists(run.files);
+    if (std::string failure = host::WriteFailure(); !failure.empty() || FileErrorShown()) {
+        // A further list that could not be created was reported with its reason as it failed.
+        // Where further lists were started, the message says which lists are whole.
+        const bool furtherLists =
+            failure.empty() || written.main.lists.size() > 1 || written.broll.lists.size() > 1;
+        err << (failure.empty() ? "ex-sony: a further list could not be created"
+                                : "ex-sony: the EDL was not written completely: " + failure)
+            << (furtherLists ? KeptLists(CompleteLists(written, failure)) : "") << "\n";
         return kExitRefused;
     }
-    if (prepared.options.brollOutput && host::ProposedSaveNames().size() < 2) {
+    if (prepared.options.brollOutput && written.broll.lists.empty()) {
         err << "ex-sony: --broll-output was not used: no separate B-roll file was made\n";
     }
-    for (const std::string& path : run.written) {
+    for (const std::string& path : WrittenPaths(written)) {
         out << path << "\n";
+    }
+    for (const auto& [document, what] :
+         {std::pair{&written.main, "events"}, std::pair{&written.broll, "B-roll events"}}) {
+        if (std::string summary = ListSummary(*document, what); !summary.empty()) {
+            err << "ex-sony: " << summary << "\n";
+        }
     }
     // A Sony BVE list holds 999 events: the module wrote the first 999 and said what it left.
     for (const host::Notice& notice : run.leftOut) {

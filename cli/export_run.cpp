@@ -6,15 +6,16 @@
 #include <memory>
 #include <new>
 
+#include "cli/written_lists.h"
 #include "terminal/terminal_session.h"
 
 namespace cli {
 
 namespace {
 
-constexpr uint32_t kEdlFileNotice = 0x45444C45;        // 'EDLE'
 constexpr uint32_t kWipeCodesNotice = 0x57495053;      // 'WIPS'
 constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
+constexpr int16_t kMostLists = 99;                     // lists of 999 events for one document
 
 int16_t CallModule(const ModuleEntry& module, const host::Document& document) {
     HostHandle timeline = HostNewHandle(sizeof(ChunkHandle));
@@ -34,6 +35,7 @@ struct HostHooks {
     ~HostHooks() {
         host::SetDialogRunner(nullptr);
         host::SetNoticeHandler(nullptr);
+        host::SetMostLists(1);
     }
 };
 
@@ -53,9 +55,11 @@ ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& m
     } else {
         host::SetDialogRunner(host::ScriptedDialogRunner(prepared.script, outcome));
     }
+    // A list past 999 events goes on in further lists unless --single-list keeps it to one.
+    host::SetMostLists(prepared.options.singleList ? 1 : kMostLists);
     host::SetNoticeHandler([&run, &terminal](const host::Notice& notice) {
-        if (notice.code == kEdlFileNotice) {
-            run.written.push_back(notice.path);
+        if (TellsOfAFile(notice)) {
+            run.files.push_back(notice);
         } else if (notice.code == kEventsLeftOutNotice) {
             run.leftOut.push_back(notice);
         } else if (notice.code == kWipeCodesNotice && terminal) {

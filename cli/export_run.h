@@ -18,7 +18,7 @@ namespace cli {
 struct ExportRun {
     int16_t result = 0;                 // what XEXPORT returned
     host::DialogOutcome outcome;        // how the EDL Output dialog went
-    std::vector<std::string> written;   // the files the module said it wrote, in order
+    std::vector<host::Notice> files;    // the module's notices of the files it wrote, in order
     std::vector<host::Notice> leftOut;  // the module's notices of events it left out
     /// At the terminal: the person's answers to the save dialogs, and why the terminal could
     /// not show the dialogs (empty when it could).
