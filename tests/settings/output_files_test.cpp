@@ -197,3 +197,68 @@ TEST(OutputFiles, AFifoIsOpenedAsItIsNotRemoved) {
 }
 
 }  // namespace
+
+TEST(FurtherListFiles, TheListNumberGoesBeforeTheNamesEnding) {
+    TestHost h;
+    struct Case {
+        std::string first;
+        int16_t list;
+        std::string proposed;
+    };
+    const std::string longName = "/x/" + std::string(252, 'n') + ".EDL";  // 259 characters
+    for (const Case& c : {
+             Case{"show.EDL", 2, "show_2.EDL"},
+             Case{"/work/cuts/show.EDL", 3, "/work/cuts/show_3.EDL"},
+             Case{"/work/DEMO.EDL.BREEL", 2, "/work/DEMO_2.EDL.BREEL"},
+             Case{"demo.edl.breel", 99, "demo_99.edl.breel"},
+             Case{"my.show.edl", 2, "my.show_2.edl"},
+             Case{"/a.b/list", 2, "/a.b/list_2"},
+             Case{"/x/.EDL", 2, "/x/.EDL_2"},
+             Case{longName, 2, "/x/" + std::string(250, 'n') + "_2.EDL"},
+             Case{longName, 10, "/x/" + std::string(249, 'n') + "_10.EDL"},
+         }) {
+        SCOPED_TRACE(c.first + " list " + std::to_string(c.list));
+        char name[kFileNameBuffer] = {};
+        ASSERT_TRUE(FurtherListFileName(c.first.c_str(), c.list, name));
+        EXPECT_EQ(std::string(name), c.proposed);
+    }
+}
+
+TEST(FurtherListFiles, ANameThatCannotBeShortenedEnoughIsRefused) {
+    TestHost h;
+    // The folder alone takes 256 characters: no name part is left to give up room.
+    const std::string first = "/" + std::string(254, 'd') + "/x.EDL";
+    char name[kFileNameBuffer] = {};
+    EXPECT_FALSE(FurtherListFileName(first.c_str(), 2, name));
+    EXPECT_STREQ(name, "");
+}
+
+TEST(FurtherListFiles, ShorteningNeverSplitsADoubleByteCharacter) {
+    TestHost h;
+    host::SetCodePage(932);
+    // The name part ends in a two-byte character that the shortening would cut in half.
+    const std::string first = "/x/" + std::string(249, 'a') + "\x82\xA0" + "b.EDL";  // 259
+    char name[kFileNameBuffer] = {};
+    ASSERT_TRUE(FurtherListFileName(first.c_str(), 2, name));
+    EXPECT_EQ(std::string(name), "/x/" + std::string(249, 'a') + "_2.EDL");
+}
+
+TEST(FurtherListFiles, AFurtherListIsProposedBesideTheFirstAndCreatedAfresh) {
+    TestHost h;
+    const fs::path first = h.dir() / "show.EDL";
+    const fs::path second = h.dir() / "show_2.EDL";
+    Write(second, "an old list");
+    FileSpec reference = {};
+    HostFile file = -1;
+    ASSERT_EQ(ChooseFurtherListFile(first.c_str(), 0, 2, &reference, &file), 0);
+    EXPECT_EQ(host::ProposedSaveNames(), std::vector<std::string>{second.string()});
+    EXPECT_STREQ(reference.path, second.c_str());
+    EXPECT_EQ(Contents(second), "");
+    EXPECT_EQ(HostCloseFile(file), 0);
+
+    // A cancelled dialog creates nothing.
+    host::QueueSaveAnswer(std::nullopt);
+    EXPECT_EQ(ChooseFurtherListFile(first.c_str(), 1, 3, &reference, &file), 1);
+    EXPECT_FALSE(fs::exists(h.dir() / "show_3.EDL"));
+    EXPECT_EQ(host::OpenFileCount(), 0);
+}
