@@ -136,7 +136,8 @@ TEST_F(LimitsOfTheProgram, EventsLeftOutAreWarnedOfAndExitThree) {
     const std::string edl = Path("long.EDL");
     for (int cuts : {999, 1002}) {
         SCOPED_TRACE(std::to_string(cuts) + " cuts");
-        const ProgramRun run = Run({"export", Document(Cuts(cuts)), "-o", edl, "--no-broll"});
+        const ProgramRun run =
+            Run({"export", Document(Cuts(cuts)), "-o", edl, "--no-broll", "--single-list"});
         EXPECT_EQ(run.out, edl + "\n");  // the list is written all the same
         if (cuts == 999) {
             EXPECT_EQ(run.status, 0) << run.err;
