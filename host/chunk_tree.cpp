@@ -18,6 +18,7 @@ struct Chunk {
     std::array<uint8_t, 16> header{};
     std::vector<uint8_t> payload;
     std::vector<ChunkHandle> children;  // all of them, whatever their ids
+    bool grouped = false;               // its children are also kept in groups by id
 };
 
 /// Children of one parent with one id, in the order they were added.
@@ -41,7 +42,9 @@ struct SiblingGroup {
     bool keysIndexed = false;
 };
 
-/// Lists of siblings up to this long are searched for a key one by one.
+/// A chunk with up to this many children is searched one by one; so is a group of siblings
+/// of up to this many for a key. Most chunks have a handful of children or none, so only the
+/// few with long lists of children pay for groups and key indexes.
 constexpr size_t kShortSiblingList = 16;
 
 struct Tree {
@@ -53,6 +56,8 @@ struct Tree {
     std::array<std::pair<SiblingKey, SiblingGroup*>, 2> recent{};
     // Chunks that lookups do not return although they are counted (a damaged tree, for tests).
     std::unordered_set<ChunkHandle> hidden;
+    // The children with one id of a chunk searched one by one.
+    std::vector<ChunkHandle> scratch;
 };
 
 Tree& TheTree() {
@@ -82,18 +87,39 @@ int32_t KeyOf(const Chunk& chunk) {
     return int32_t(key);
 }
 
-SiblingGroup* Group(uint32_t id, ChunkHandle parent) {
-    if (FindToken(parent) == nullptr) {
+uint32_t IdOf(const Chunk& chunk) {
+    uint32_t id = 0;
+    for (int i = 0; i < 4; ++i) {
+        id |= uint32_t(chunk.header[8 + i]) << (8 * i);
+    }
+    return id;
+}
+
+/// The children of `parent` with that id, in order; null when there are none. *group is set
+/// to their group when the parent keeps its children grouped, else to null (and the list is
+/// only good until the next lookup).
+const std::vector<ChunkHandle>* Siblings(uint32_t id, ChunkHandle parent, SiblingGroup** group) {
+    *group = nullptr;
+    const Chunk* chunk = FindToken(parent);
+    if (chunk == nullptr) {
         return nullptr;
     }
     Tree& tree = TheTree();
-    auto found = tree.children.find(SiblingKey{parent, id});
-    return found == tree.children.end() ? nullptr : &found->second;
-}
-
-const std::vector<ChunkHandle>* Siblings(uint32_t id, ChunkHandle parent) {
-    const SiblingGroup* group = Group(id, parent);
-    return group == nullptr ? nullptr : &group->tokens;
+    if (chunk->grouped) {
+        auto found = tree.children.find(SiblingKey{parent, id});
+        if (found == tree.children.end()) {
+            return nullptr;
+        }
+        *group = &found->second;
+        return &found->second.tokens;
+    }
+    tree.scratch.clear();
+    for (ChunkHandle token : chunk->children) {
+        if (IdOf(*FindToken(token)) == id) {
+            tree.scratch.push_back(token);
+        }
+    }
+    return tree.scratch.empty() ? nullptr : &tree.scratch;
 }
 
 /// The group a new child with that id joins under the parent.
@@ -110,15 +136,20 @@ SiblingGroup& GroupToJoin(Tree& tree, uint32_t id, ChunkHandle parent) {
     return *group;
 }
 
+/// The first of the siblings with that key.
+ChunkHandle FirstWithKey(const std::vector<ChunkHandle>& siblings, int32_t key) {
+    for (ChunkHandle token : siblings) {
+        if (KeyOf(*FindToken(token)) == key) {
+            return token;
+        }
+    }
+    return 0;
+}
+
 /// The first child in the group with that key.
 ChunkHandle FirstWithKey(SiblingGroup& group, int32_t key) {
     if (group.tokens.size() <= kShortSiblingList) {
-        for (ChunkHandle token : group.tokens) {
-            if (KeyOf(*FindToken(token)) == key) {
-                return token;
-            }
-        }
-        return 0;
+        return FirstWithKey(group.tokens, key);
     }
     if (!group.keysIndexed) {
         for (ChunkHandle token : group.tokens) {
@@ -158,11 +189,19 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
     PutLittleEndian(&chunk.header[12], uint32_t(key));
     chunk.payload = std::move(payload);
     if (parent != 0) {
-        tree.chunks[size_t(parent) - 1].children.push_back(token);
-        SiblingGroup& group = GroupToJoin(tree, id, parent);
-        group.tokens.push_back(token);
-        if (group.keysIndexed) {
-            group.firstWithKey.try_emplace(key, token);
+        Chunk& parentChunk = tree.chunks[size_t(parent) - 1];
+        parentChunk.children.push_back(token);
+        if (parentChunk.grouped) {
+            SiblingGroup& group = GroupToJoin(tree, id, parent);
+            group.tokens.push_back(token);
+            if (group.keysIndexed) {
+                group.firstWithKey.try_emplace(key, token);
+            }
+        } else if (parentChunk.children.size() > kShortSiblingList) {
+            for (ChunkHandle child : parentChunk.children) {
+                GroupToJoin(tree, IdOf(*FindToken(child)), parent).tokens.push_back(child);
+            }
+            parentChunk.grouped = true;
         }
     }
     return token;
@@ -208,7 +247,8 @@ void HideChunk(ChunkHandle chunk) {
 namespace {
 
 ChunkHandle FindChild(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
-    const std::vector<ChunkHandle>* siblings = Siblings(id, parent);
+    SiblingGroup* group = nullptr;
+    const std::vector<ChunkHandle>* siblings = Siblings(id, parent, &group);
     if (siblings == nullptr || index < -1) {
         return 0;
     }
@@ -218,7 +258,7 @@ ChunkHandle FindChild(uint32_t id, int32_t key, int32_t index, ChunkHandle paren
         return position < siblings->size() ? (*siblings)[position] : 0;
     }
     if (index == -1) {
-        return FirstWithKey(*Group(id, parent), key);
+        return group != nullptr ? FirstWithKey(*group, key) : FirstWithKey(*siblings, key);
     }
     return FindNthWithKey(*siblings, key, index);
 }
@@ -235,7 +275,8 @@ ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle p
 }
 
 int32_t HostCountChunks(uint32_t id, ChunkHandle parent) {
-    const std::vector<ChunkHandle>* siblings = Siblings(id, parent);
+    SiblingGroup* group = nullptr;
+    const std::vector<ChunkHandle>* siblings = Siblings(id, parent, &group);
     return siblings == nullptr ? 0 : int32_t(siblings->size());
 }
 
