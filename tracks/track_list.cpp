@@ -2,6 +2,9 @@
 // Track lists: laying an event over a list, joining neighbouring fillers.
 #include "tracks/track_list.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "editlist/edit_list.h"
 #include "timeline/envelopes.h"
 
@@ -165,6 +168,31 @@ void JoinFrom(EditEvent* head, EditEvent* first, EditEvent* last, ListCursor* cu
 
 bool gPlainListWalks = false;
 
+/// How far, in frames, an element's record out lies from t.
+int64_t Distance(const EditEvent* element, int32_t t) {
+    const int64_t d = int64_t(element->recordOut) - int64_t(t);
+    return d < 0 ? -d : d;
+}
+
+/// Of the cursor's element and the list's two ends, the one whose record out lies nearest t:
+/// on a list in order of record outs a walk from any element finds the same one, and one
+/// that starts near it is short. Records in time order, backwards or in runs start at the
+/// cursor's element; records in no order at all start at whichever is nearest.
+EditEvent* StartNearest(EditEvent* head, EditEvent* near, int32_t t) {
+    EditEvent* start = near;
+    if (head->next == head) {
+        return start;
+    }
+    int64_t best = near == head ? INT64_MAX : Distance(near, t);
+    for (EditEvent* end : {head->next, head->prev}) {
+        if (Distance(end, t) < best) {
+            best = Distance(end, t);
+            start = end;
+        }
+    }
+    return start;
+}
+
 }  // namespace
 
 void CountSearchSteps(int64_t steps) {
@@ -205,7 +233,7 @@ EditEvent* LastEndingBy(const ListCursor* cursor, int32_t t) {
     // Record outs never decrease, so the elements that end by t are the list's first ones and
     // the last of them is found by walking from any element towards it.
     EditEvent* head = ChainHead(cursor->list);
-    EditEvent* element = cursor->near;
+    EditEvent* element = StartNearest(head, cursor->near, t);
     int64_t steps = 0;
     if (element != head && element->recordOut > t) {
         while (element != head && element->recordOut > t) {
