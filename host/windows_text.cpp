@@ -33,7 +33,8 @@ uint8_t Upper(uint8_t c) {
     }
 }
 
-/// Upper() of every byte, made once: lstrcmpi runs for every reel looked up in a list.
+/// Upper() of every byte, made once: the list's every line is put in upper case, and lstrcmpi
+/// runs for every reel looked up in it.
 struct UpperTable {
     uint8_t of[256];
     UpperTable() {
@@ -75,8 +76,9 @@ uint32_t AnsiUpperBuff(char* text, uint16_t length) {
     if (text == nullptr) {
         return 0;
     }
+    const uint8_t* upper = Uppers().of;
     for (uint16_t i = 0; i < length; ++i) {
-        text[i] = char(Upper(uint8_t(text[i])));
+        text[i] = char(upper[uint8_t(text[i])]);
     }
     return length;
 }
