@@ -76,6 +76,12 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
                      "out (exit status 3); by default the events past 999 go on in further "
                      "lists, NAME_2.EDL, NAME_3.EDL ...");
     AddImportReadOptions(command, options.import);
+    command
+        .add_option_function<std::string>(
+            "--broll-list",
+            [&options](const std::string& path) { options.import.brollList = path; },
+            "the B-roll list of a Sony BVE list given as TIMELINE, in a file of its own")
+        ->type_name("LIST.BREEL");
 }
 
 bool AnyExportOption(const ExportOptions& options) {

@@ -44,10 +44,22 @@ void AddImportReadOptions(CLI::App& command, ImportOptions& options) {
 }
 
 void AddImportOptions(CLI::App& command, ImportCommandOptions& options) {
-    command.add_option("FILE", options.file, "the CMX 3600 list or OpenTimelineIO timeline")
+    command
+        .add_option("FILE", options.file,
+                    "the CMX 3600 list, Sony BVE list or OpenTimelineIO timeline")
         ->required()
         ->type_name("FILE");
     AddImportReadOptions(command, options.read);
+    command
+        .add_option_function<std::string>(
+            "--broll", [&options](const std::string& path) { options.read.brollList = path; },
+            "the B-roll list of a Sony BVE list, in a file of its own")
+        ->type_name("LIST.BREEL");
+    command
+        .add_option_function<std::string>(
+            "--wipe-codes", [&options](const std::string& path) { options.read.wipeCodes = path; },
+            "a file of 32 wipe codes by which a Sony BVE list's transitions are read")
+        ->type_name("FILE");
     command
         .add_option_function<std::string>(
             "-o,--output", [&options](const std::string& path) { options.output = path; },
@@ -65,7 +77,7 @@ int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostre
     }
     if (!result) {
         err << "ex-sony: " << options.file
-            << ": neither a CMX 3600 list nor an OpenTimelineIO timeline\n";
+            << ": neither a CMX 3600 list, a Sony BVE list nor an OpenTimelineIO timeline\n";
         return kExitUsage;
     }
     Report(*result, options.file, true, err);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony program
-// The command line: `export`, `decode` and `module`, wired to their commands.
+// The command line: `export`, `import`, `verify`, `decode` and `module`, wired to their
+// commands.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "cli/import_command.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
+#include "cli/verify_command.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr const char* kProgramFooter =
     "export and module exit with 0 when done, 1 when cancelled or a file could not be created "
     "or written, 2 for a usage or input error; export exits with 3 when a list of more than "
     "999 events was written as its first 999; decode exits with 1 for a byte of odd parity "
-    "or an unreadable file.";
+    "or an unreadable file; verify exits with 1 when the list does not show the timeline.";
 
 /// Runs a command that needs the module, loaded for the length of the command.
 template <typename Command>
@@ -73,8 +75,18 @@ int main(int argc, char** argv) {
 
     cli::ImportCommandOptions importOptions;
     CLI::App* importCommand = app.add_subcommand(
-        "import", "Write a CMX 3600 list or an OpenTimelineIO timeline as a timeline document");
+        "import",
+        "Write a CMX 3600 list, a Sony BVE list or an OpenTimelineIO timeline as a timeline "
+        "document");
     cli::AddImportOptions(*importCommand, importOptions);
+
+    cli::VerifyOptions verifyOptions;
+    CLI::App* verifyCommand = app.add_subcommand(
+        "verify", "Check that a Sony BVE list shows a timeline; print each difference");
+    cli::AddVerifyOptions(*verifyCommand, verifyOptions);
+    verifyCommand->footer(
+        "Exit status: 0 the list shows the timeline, 1 it does not (each difference is printed "
+        "with its event and record time), 2 a usage or input error.");
 
     try {
         app.parse(argc, argv);
@@ -90,6 +102,11 @@ int main(int argc, char** argv) {
     }
     if (*decodeCommand) {
         return cli::RunDecode(decodePath, std::cout, std::cerr);
+    }
+    if (*verifyCommand) {
+        return WithModule([&](const cli::ModuleEntry& module) {
+            return cli::RunVerify(verifyOptions, module, std::cout, std::cerr);
+        });
     }
     if (*importCommand) {
         return cli::RunImport(importOptions, std::cout, std::cerr);

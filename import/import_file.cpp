@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/host.h"
 #include "import/cmx_rate.h"
 
 namespace cli {
@@ -42,6 +43,22 @@ std::string ReadFile(const std::string& path) {
 
 ImportResult ImportText(const std::string& text, ImportKind kind, const std::string& documentName,
                         const ImportOptions& options) {
+    if (kind == ImportKind::Sony) {
+        SonyImportOptions sony;
+        sony.read.rate = options.rate;
+        if (options.wipeCodes) {
+            try {
+                sony.read.wipeCodes = host::ReadWipeCodeFile(*options.wipeCodes);
+            } catch (const std::runtime_error& error) {
+                throw ImportError("--wipe-codes", "", error.what());
+            }
+        }
+        if (options.brollList) {
+            sony.broll = ReadFile(*options.brollList);
+            sony.brollName = *options.brollList;
+        }
+        return ImportSony(text, documentName, sony);
+    }
     if (kind == ImportKind::Otio) {
         return ImportOtio(text, documentName, OtioOptions{options.rate});
     }

@@ -11,6 +11,7 @@
 #include "import/import_result.h"
 #include "import/input_kind.h"
 #include "import/otio_reader.h"
+#include "import/sony_reader.h"
 
 namespace cli {
 
@@ -20,9 +21,12 @@ struct ImportOptions {
     /// timeline's is its first clip's.
     std::optional<int> rate;
     bool lenient = false;
+    std::optional<std::string> brollList;  // a Sony list's B-roll list in a file of its own
+    std::optional<std::string> wipeCodes;  // a file of 32 wipe codes to read a Sony list by
 };
 
-/// Imports the file when its content is a CMX list or an OpenTimelineIO timeline; nothing
+/// Imports the file when its content is a CMX list, a Sony BVE list or an OpenTimelineIO
+/// timeline; nothing
 /// for any other file (a timeline document). Throws ImportError for a file that cannot be
 /// read or imported.
 std::optional<ImportResult> ImportFile(const std::string& path, const ImportOptions& options);

@@ -8,6 +8,7 @@
 
 #include "import/cmx_lines.h"
 #include "import/document_text.h"
+#include "import/sony_lines.h"
 
 namespace cli {
 
@@ -68,6 +69,9 @@ bool IsCmxStart(const std::string& line) {
 }  // namespace
 
 ImportKind RecogniseImport(const std::string& text) {
+    if (importing::LooksLikeSonyList(text)) {
+        return ImportKind::Sony;
+    }
     size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     start = SkipSpace(text, start);
     if (start < text.size() && text[start] == '{') {

@@ -7,11 +7,12 @@
 
 namespace cli {
 
-enum class ImportKind { None, Cmx, Otio };
+enum class ImportKind { None, Cmx, Otio, Sony };
 
-/// Otio: JSON whose timeline object says "OTIO_SCHEMA": "Timeline.N". Cmx: text whose first
-/// line (blank lines and "*" comments aside) is a TITLE: or FCM: line, or an event line
-/// ending in four time codes. None: anything else, such as a timeline document.
+/// Sony: a Sony BVE list in any of its forms (see LooksLikeSonyList). Otio: JSON whose timeline
+/// object says "OTIO_SCHEMA": "Timeline.N". Cmx: text whose first line (blank lines and "*"
+/// comments aside) is a TITLE: or FCM: line, or an event line ending in four time codes. None:
+/// anything else, such as a timeline document.
 ImportKind RecogniseImport(const std::string& text);
 
 }  // namespace cli

@@ -47,6 +47,13 @@ struct Transition {
     std::string effectName;   // the effect's name, when the list gives one
 };
 
+/// A level at a time counted from the start of the record it belongs to: key opacity 0 to
+/// 10, or audio gain 0 to 20 (10 is 0 dB).
+struct LevelPoint {
+    int32_t at = 0;
+    int16_t level = 0;
+};
+
 /// A key over an edit: the edit is the background, this its foreground.
 struct Key {
     std::optional<Source> foreground;  // absent: black
@@ -66,6 +73,12 @@ struct Edit {
     uint16_t audio = 0;  // AudioChannel bits
     Transition transition;
     std::optional<Key> key;
+    std::vector<LevelPoint> gain;       // when given, the gain of the edit's sound (from its in)
+    std::vector<LevelPoint> keyLevels;  // when given, the key's levels (from its in), not the fade
+    std::optional<int16_t> keyType;     // the key's type, 0 to 14; absent: none
+    /// Sound that plays beside the sound of another edit on the same channels: laid on the
+    /// n-th audio track of its channels past the two that edits take turns on (0 the first).
+    std::optional<int> besideTrack;
 };
 
 /// A clip of a picture layer above the programme's picture (a superimpose track).
@@ -83,6 +96,7 @@ struct Programme {
     bool dropFrame = false;                    // source time codes are drop-frame (30 only)
     std::vector<Edit> edits;                   // sorted by record in
     std::vector<std::vector<Overlay>> layers;  // picture layers above the programme, in order
+    int32_t end = 0;  // a time the programme reaches at least (black at its end)
 };
 
 }  // namespace cli::importing

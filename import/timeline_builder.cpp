@@ -42,6 +42,8 @@ struct Record {
     int32_t fadeOut = 0;
     std::string code;  // transition items: "DISS" or "WInn"
     int direction = 0;
+    std::vector<LevelPoint> levels;  // given levels, in place of those of the fades
+    std::optional<int16_t> keyType;
     // The sound laid with a picture record: its audio track and position there.
     int audioTrack = -1;
     size_t audioRecord = 0;
@@ -91,11 +93,20 @@ Json Levels(const Record& record) {
 
 Json RecordJson(const Record& record, bool withLevels) {
     Json json{{"clip", record.clip}, {"in", record.in}, {"out", record.out}};
-    if (withLevels && (record.fadeIn > 0 || record.fadeOut > 0)) {
+    if (withLevels && !record.levels.empty()) {
+        Json points = Json::array();
+        for (const LevelPoint& point : record.levels) {
+            points.push_back({point.at, point.level});
+        }
+        json["levels"] = Json{{"points", points}};
+    } else if (withLevels && (record.fadeIn > 0 || record.fadeOut > 0)) {
         json["levels"] = Levels(record);
     }
     if (!record.code.empty()) {
         json["effect"] = Json{{"code", record.code}, {"direction", record.direction}};
+    }
+    if (record.keyType) {
+        json["keyType"] = *record.keyType;
     }
     return json;
 }
@@ -134,10 +145,20 @@ class Layout {
         : programme_(programme), file_(file), warnings_(warnings) {}
 
     void Add(const Edit& edit) {
+        if (edit.besideTrack && !edit.picture && edit.audio != 0) {
+            if (edit.source) {
+                LaySound(edit.audio, 2 + *edit.besideTrack, *edit.source, edit.recordIn,
+                         edit.recordOut, 0, 0, edit.place);
+            }
+            return;
+        }
         if (edit.picture) {
             AddPicture(edit);
         } else if (edit.audio != 0) {
             AddSound(edit);
+        }
+        if (!edit.gain.empty() && edit.source && edit.audio != 0) {
+            GiveGain(edit);
         }
     }
 
@@ -159,6 +180,7 @@ class Layout {
     void AddPicture(const Edit& edit);
     void AddSound(const Edit& edit);
     void AddKey(const Edit& edit);
+    void GiveGain(const Edit& edit);
     int32_t TransitionLength(const Edit& edit);
     void LayPicture(int side, const std::optional<Source>& source, int32_t in, int32_t out,
                     uint16_t audio, int32_t fadeIn, int32_t fadeOut, const std::string& place);
@@ -243,6 +265,8 @@ void Layout::AddKey(const Edit& edit) {
     record.in = key.recordIn;
     record.out = key.recordOut;
     (key.fadeOut ? record.fadeOut : record.fadeIn) = key.fade;
+    record.levels = edit.keyLevels;
+    record.keyType = edit.keyType;
     keys_.push_back(record);
 }
 
@@ -272,6 +296,23 @@ void Layout::AddSound(const Edit& edit) {
     side = 1 - side;
     if (edit.source) {
         LaySound(mask, side, *edit.source, edit.recordIn, edit.recordOut, length, 0, edit.place);
+    }
+}
+
+/// The edit's own sound, just laid, takes the gain the edit gives.
+void Layout::GiveGain(const Edit& edit) {
+    if (edit.picture) {
+        const std::vector<Record>& track = picture_[side_];
+        if (!track.empty() && track.back().in == edit.recordIn && track.back().audioTrack >= 0) {
+            audio_[size_t(track.back().audioTrack)].records[track.back().audioRecord].levels =
+                edit.gain;
+        }
+        return;
+    }
+    std::vector<Record>& track =
+        audio_[size_t(AudioTrackFor(edit.audio, soundSide_[edit.audio]))].records;
+    if (!track.empty() && track.back().in == edit.recordIn) {
+        track.back().levels = edit.gain;
     }
 }
 
@@ -546,7 +587,19 @@ nlohmann::json BuildTimelineDocument(const Programme& programme, const std::stri
         }
         layout.AddLayer(programme.layers[i]);
     }
-    return layout.Document();
+    Json document = layout.Document();
+    // Black at the end of the programme is a gap that no record reaches: the document's end
+    // keeps it.
+    int32_t reached = 0;
+    for (const Json& track : document["tracks"]) {
+        for (const Json& record : track["records"]) {
+            reached = std::max(reached, record["out"].get<int32_t>());
+        }
+    }
+    if (programme.end > reached) {
+        document["end"] = programme.end;
+    }
+    return document;
 }
 
 }  // namespace cli::importing
