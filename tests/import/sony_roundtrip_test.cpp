@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony tests
+// Sony lists written, read back and written again: the same bytes, and verify finds the list
+// shows its timeline.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/import/sony_runs.h"
+
+namespace {
+
+struct Timeline {
+    const char* file;
+    // Audio layouts whose list does not come back byte for byte (see docs/import.md), though
+    // it still shows the timeline:
+    // a picture sub-event (a superimposed clip hidden under another) is left out on import;
+    // a clip of a third audio track that is partly a sub-event and partly an event of its own
+    // comes back as two clips, and the B-roll dubs only one of them.
+    std::vector<std::string> notExact;
+};
+
+const Timeline kTimelines[] = {
+    {"examples/audio.json", {"follows"}},
+    {"examples/broll.json", {}},
+    {"examples/demo.json", {}},
+    {"examples/film.json", {}},
+    {"examples/keys.json", {"follows", "separately", "at-end"}},
+    {"examples/pal.json", {}},
+    // A key played at a speed: its key line's source out counts from where the key's clip
+    // lies on its own track, which the list does not show.
+    {"tests/data/documents/demo.json", {"follows", "separately", "at-end"}},
+    {"tests/data/sony/check.json", {}},
+};
+
+TEST(SonyRoundTrip, ExportImportExportGivesTheSameBytesAndVerifies) {
+    for (const Timeline& timeline : kTimelines) {
+        const std::string path = std::string(EXSONY_SOURCE_DIR "/") + timeline.file;
+        for (const std::string audio : {"follows", "separately", "at-end"}) {
+            for (const std::string placement : {"--broll-separate", "--broll-in-main"}) {
+                const std::string name = std::string(timeline.file) + " " + audio + " " + placement;
+                SonyRunFolder folder;
+                const std::string options = "--yes --broll " + placement + " --audio " + audio +
+                                            " --level-notes audio-and-keys";
+                std::string err;
+                ASSERT_EQ(
+                    folder.Run("export '" + path + "' -o a.EDL --broll-output a.BREEL " + options,
+                               nullptr, &err),
+                    0)
+                    << name << ": " << err;
+                const bool separate = folder.Has("a.BREEL");
+                const std::string broll = separate ? " --broll a.BREEL" : "";
+                EXPECT_EQ(folder.Run("import a.EDL -o a.json" + broll, nullptr, &err), 0)
+                    << name << ": " << err;
+                std::string out;
+                EXPECT_EQ(folder.Run("verify '" + path + "' a.EDL" + broll, &out, &err), 0)
+                    << name << ": " << out << err;
+                EXPECT_EQ(out, "") << name;
+                ASSERT_EQ(folder.Run("export a.EDL -o b.EDL --broll-output b.BREEL " + options +
+                                         (separate ? " --broll-list a.BREEL" : ""),
+                                     nullptr, &err),
+                          0)
+                    << name << ": " << err;
+                const bool exact = std::find(timeline.notExact.begin(), timeline.notExact.end(),
+                                             audio) == timeline.notExact.end();
+                if (exact) {
+                    std::string first, second;
+                    folder.Run("decode a.EDL", &first);
+                    folder.Run("decode b.EDL", &second);
+                    EXPECT_TRUE(folder.Read("a.EDL") == folder.Read("b.EDL")) << name << "\n"
+                                                                              << first << "\n"
+                                                                              << second;
+                    EXPECT_TRUE(folder.Read("a.BREEL") == folder.Read("b.BREEL")) << name;
+                }
+                // What comes back shows the timeline, exact or not.
+                EXPECT_EQ(folder.Run("verify a.json b.EDL" +
+                                         std::string(separate ? " --broll b.BREEL" : ""),
+                                     &out, &err),
+                          0)
+                    << name << ": " << out << err;
+            }
+        }
+    }
+}
+
+}  // namespace
