@@ -46,6 +46,7 @@ ImportResult ImportText(const std::string& text, ImportKind kind, const std::str
     if (kind == ImportKind::Sony) {
         SonyImportOptions sony;
         sony.read.rate = options.rate;
+        sony.lenient = options.lenient;
         if (options.wipeCodes) {
             try {
                 sony.read.wipeCodes = host::ReadWipeCodeFile(*options.wipeCodes);

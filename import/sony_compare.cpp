@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -133,13 +134,36 @@ Picture PictureOf(const SonyList& list) {
     return picture;
 }
 
-std::vector<Shown> ShownAt(const std::vector<Segment>& segments, int32_t at, int* event) {
+/// A channel's segments sorted by record in, with the latest record out up to each, so that
+/// what covers a frame is found without walking the whole channel.
+struct Channel {
+    std::vector<Segment> segments;
+    std::vector<int32_t> latestOut;
+
+    explicit Channel(std::vector<Segment> given) : segments(std::move(given)) {
+        std::stable_sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+            return a.recordIn < b.recordIn;
+        });
+        int32_t latest = std::numeric_limits<int32_t>::min();
+        for (const Segment& segment : segments) {
+            latest = std::max(latest, segment.recordOut);
+            latestOut.push_back(latest);
+        }
+    }
+};
+
+std::vector<Shown> ShownAt(const Channel& channel, int32_t at, int* event) {
     std::vector<Shown> shown;
-    for (const Segment& segment : segments) {
-        if (segment.recordIn <= at && at < segment.recordOut) {
+    const auto end = std::upper_bound(
+        channel.segments.begin(), channel.segments.end(), at,
+        [](int32_t time, const Segment& segment) { return time < segment.recordIn; });
+    for (size_t i = size_t(end - channel.segments.begin()); i > 0 && channel.latestOut[i - 1] > at;
+         --i) {
+        const Segment& segment = channel.segments[i - 1];
+        if (at < segment.recordOut) {
             shown.push_back(Shown{segment.reel, segment.SourceAt(at), segment.speed});
-            if (event != nullptr && *event == 0) {
-                *event = segment.event;
+            if (event != nullptr) {
+                *event = segment.event;  // the first segment covering the frame, at last
             }
         }
     }
@@ -178,7 +202,11 @@ class Comparison {
         : expected_(PictureOf(expected)),
           list_(PictureOf(list)),
           rate_(list.rate),
-          dropFrame_(list.sourceDropFrame) {}
+          dropFrame_(list.sourceDropFrame) {
+        for (const std::vector<Segment>& channel : list_.channels) {
+            listChannels_.emplace_back(channel);
+        }
+    }
 
     std::vector<SonyDifference> Run() {
         for (size_t c = 0; c < std::size(kChannels); ++c) {
@@ -218,11 +246,11 @@ class Comparison {
     }
 
     void CompareChannel(size_t c) {
-        const std::vector<Segment>& expected = expected_.channels[c];
-        const std::vector<Segment>& list = list_.channels[c];
+        const Channel expected(expected_.channels[c]);
+        const Channel& list = listChannels_[c];
         std::set<int32_t> bounds;
-        for (const std::vector<Segment>* segments : {&expected, &list}) {
-            for (const Segment& segment : *segments) {
+        for (const Channel* channel : {&expected, &list}) {
+            for (const Segment& segment : channel->segments) {
                 bounds.insert(segment.recordIn);
                 bounds.insert(segment.recordOut);
             }
@@ -303,11 +331,10 @@ class Comparison {
 
     /// The list's event whose picture or sound is at the record frame; `otherwise` if none.
     int EventAt(int32_t at, int otherwise) const {
-        for (const std::vector<Segment>& channel : list_.channels) {
-            for (const Segment& segment : channel) {
-                if (segment.recordIn <= at && at < segment.recordOut) {
-                    return segment.event;
-                }
+        for (const Channel& channel : listChannels_) {
+            int event = 0;
+            if (!ShownAt(channel, at, &event).empty()) {
+                return event;
             }
         }
         return otherwise;
@@ -394,6 +421,7 @@ class Comparison {
 
     Picture expected_;
     Picture list_;
+    std::vector<Channel> listChannels_;
     int rate_;
     bool dropFrame_;
     std::map<std::pair<int, std::string>, int32_t> firstAt_;

@@ -213,6 +213,11 @@ class ListParser {
             ReadEditLine(line);
             return;
         }
+        if (IsEditLine(text) && text.size() >= kShortestEditLine - 1) {
+            Fail(line.number, "the edit line starts in column " +
+                                  std::to_string(line.text.find_first_not_of(' ') + 1) +
+                                  ", not 1: its columns are shifted");
+        }
         EndEvent();
         if (StartsWith(text, "@CREATED BY")) {
             if (list_.documents.empty() || !Document().events.empty() ||

@@ -306,7 +306,7 @@ ImportResult ImportSony(const std::string& bytes, const std::string& documentNam
         builder.Add(event);
     }
     std::vector<Edit> edits =
-        importing::InRecordOrder(builder.Take(), true, documentName, warnings);
+        importing::InRecordOrder(builder.Take(), options.lenient, documentName, warnings);
     for (Edit& edit : builder.TakeBeside()) {
         edits.push_back(std::move(edit));
     }

@@ -17,6 +17,7 @@ struct SonyImportOptions {
     /// main one in the same file is read without it.
     std::optional<std::string> broll;
     std::string brollName;
+    bool lenient = false;  // an edit that overlaps earlier ones on its channels is kept
 };
 
 /// The timeline document of a Sony BVE list (docs/import.md tells the mapping). The title

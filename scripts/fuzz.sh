@@ -19,7 +19,7 @@ jobs=$(nproc)
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(document_fuzz decode_fuzz export_fuzz)
-  for importer in cmx otio; do
+  for importer in cmx otio sony; do
     if [ -f "fuzz/import_${importer}_fuzz.cpp" ]; then
       targets+=("import_${importer}_fuzz")
     fi
@@ -66,6 +66,7 @@ seeds_of() {
       echo "$work/seeds/export" tests/data/fuzz/export ;;
     import_cmx_fuzz) echo fuzz/corpus/cmx tests/data/cmx tests/data/fuzz/import_cmx ;;
     import_otio_fuzz) echo fuzz/corpus/otio tests/data/otio tests/data/fuzz/import_otio ;;
+    import_sony_fuzz) echo fuzz/corpus/sony tests/data/edl tests/data/fuzz/import_sony ;;
   esac
 }
 

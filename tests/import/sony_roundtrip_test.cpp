@@ -84,3 +84,23 @@ TEST(SonyRoundTrip, ExportImportExportGivesTheSameBytesAndVerifies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SonyRoundTrip, DropFrameRecordTimesComeBackTheSame) {
+    SonyRunFolder folder;
+    const std::string options = " --yes --drop-frame --start '01:00:00;00'";
+    std::string out, err;
+    ASSERT_EQ(folder.Run("export '" EXSONY_SOURCE_DIR "/examples/demo.json' -o a.EDL" + options,
+                         nullptr, &err),
+              0)
+        << err;
+    ASSERT_EQ(folder.Run("export a.EDL -o b.EDL" + options, nullptr, &err), 0) << err;
+    EXPECT_TRUE(folder.Read("a.EDL") == folder.Read("b.EDL"));
+    EXPECT_EQ(folder.Run("verify '" EXSONY_SOURCE_DIR "/examples/demo.json' a.EDL", &out, &err), 0)
+        << out << err;
+    EXPECT_EQ(folder.Run("import a.EDL", nullptr, &err), 0);
+    EXPECT_NE(err.find("the programme starts at 01:00:00;00"), std::string::npos) << err;
+}
+
+}  // namespace
