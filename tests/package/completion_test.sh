@@ -33,12 +33,12 @@ expect() {
 expect "export" ex
 expect "decode" de
 expect "--version" --v
-expect "--broll --broll-output --broll-separate --broll-in-main" export --br
-expect "--broll --broll-output --broll-separate --broll-in-main" export --no-drop-frame --br
+expect "--broll --broll-output --broll-separate --broll-in-main --broll-list" export --br
+expect "--broll --broll-output --broll-separate --broll-in-main --broll-list" export --no-drop-frame --br
 expect "follows separately at-end" export --audio ""
 expect "audio audio-and-keys" export --level-notes au
 expect "24 25 30" import --rate ""
-expect "-h --help --rate --lenient -o --output" import -
+expect "-h --help --rate --lenient --broll --wipe-codes -o --output" import -
 expect "$work/demo.json" export "$work/demo.j"
 expect "$work/demo.EDL" export demo.json -o "$work/demo.E"
 expect "$work/demo.EDL $work/demo.json" decode "$work/demo"
