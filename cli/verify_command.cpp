@@ -145,6 +145,7 @@ std::optional<SonyList> ExpectedList(const VerifyOptions& options, const SonyLis
     write.audio = audio;
     write.levelNotes = "audio-and-keys";
     write.wipeCodes = options.wipeCodes;
+    write.reelMap = options.reelMap;
     write.yes = true;
     write.start = options.start;
     if (!write.start && !ProposesStart(options.timeline)) {
@@ -241,6 +242,11 @@ void AddVerifyOptions(CLI::App& command, VerifyOptions& options) {
         .add_option_function<std::string>(
             "--wipe-codes", [&options](const std::string& path) { options.wipeCodes = path; },
             "the file of 32 wipe codes the list was written with")
+        ->type_name("FILE");
+    command
+        .add_option_function<std::string>(
+            "--reel-map", [&options](const std::string& path) { options.reelMap = path; },
+            "the reel renames the list was written with (as for export)")
         ->type_name("FILE");
     AddImportReadOptions(command, options.import);
 }

@@ -22,6 +22,7 @@ struct VerifyOptions {
     std::optional<std::string> broll;      // the list's B-roll list in a file of its own
     std::optional<std::string> start;      // the record time code of the timeline's frame 0
     std::optional<std::string> wipeCodes;  // the wipe codes the list was written with
+    std::optional<std::string> reelMap;    // the reel renames the list was written with
     ImportOptions import;                  // how TIMELINE is read when it is a list
 };
 
