@@ -26,10 +26,14 @@ if ((${#targets[@]} == 0)); then
   done
 fi
 
-# -O1 with line tables: quick to build, fast enough to fuzz, and stack traces with lines.
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Fuzz \
-  -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-  -DEXSONY_SANITIZE=ON -DEXSONY_FUZZ=ON -DEXSONY_TESTS=OFF >/dev/null
+# -O1 with line tables: quick to build, fast enough to fuzz, and stack traces with lines. A
+# build folder already set up for fuzzing (scripts/test.sh's, which holds the tests too) is
+# used as it is.
+if ! grep -qs '^EXSONY_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DEXSONY_SANITIZE=ON -DEXSONY_FUZZ=ON -DEXSONY_TESTS=OFF
+fi
 if ! cmake --build "$build" -j"$jobs" --target "${targets[@]}" export_seeds >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   exit 1
