@@ -41,11 +41,13 @@ Json Clip(const std::string& reel, double start, double duration) {
             {"source_range", Range(start, duration)}};
 }
 
-Json Timeline(Json children, Json trackRange = nullptr) {
+// The children are a vector, not a Json: a Json parameter given `{clip}` becomes that one
+// clip with Clang and an array of it with GCC.
+Json Timeline(std::vector<Json> children, Json trackRange = nullptr) {
     Json track = {{"OTIO_SCHEMA", "Track.1"},
                   {"kind", "Video"},
                   {"source_range", std::move(trackRange)},
-                  {"children", std::move(children)}};
+                  {"children", Json(std::move(children))}};
     return {{"OTIO_SCHEMA", "Timeline.1"},
             {"name", "T"},
             {"tracks", {{"OTIO_SCHEMA", "Stack.1"}, {"children", Json::array({track})}}}};
@@ -213,7 +215,7 @@ TEST(OtioAsWritten, RangesThatTrimClipsAwaySayHowManyAndWhich) {
 TEST(OtioAsWritten, ATimelineThatYieldsNoEventIsRefused) {
     const Json kTimelines[] = {
         Timeline({Clip("A", 0, 10)}, Range(40, 10)),
-        Timeline(Json::array({{{"OTIO_SCHEMA", "Gap.1"}, {"source_range", Range(0, 10)}}}))};
+        Timeline({Json{{"OTIO_SCHEMA", "Gap.1"}, {"source_range", Range(0, 10)}}})};
     for (const Json& timeline : kTimelines) {
         try {
             cli::ImportOtio(timeline.dump(), "empty.otio", cli::OtioOptions{30});
