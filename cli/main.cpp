@@ -3,7 +3,10 @@
 // The command line: `export`, `import`, `verify`, `decode` and `module`, wired to their
 // commands.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "cli/import_command.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
+#include "cli/standard_output.h"
 #include "cli/verify_command.h"
 
 namespace {
@@ -40,13 +44,47 @@ int WithModule(Command command) {
     }
 }
 
+/// The status of a command once standard output has taken all it printed: a write or the
+/// last flush that failed (a full device, a file-size limit, a reader gone away) is reported
+/// and the command did not succeed.
+int CheckedStandardOutput(int status, std::ostream& out, const cli::StandardOutputBuffer& buffer) {
+    out.flush();
+    std::cout.flush();  // the option parser's help and messages
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    std::string reason = buffer.Failure();
+    if (reason.empty() && !flushed) {
+        reason = errno != 0 ? std::strerror(errno) : "write error";
+    }
+    if (reason.empty() && !out.fail() && !std::cout.fail()) {
+        return status;
+    }
+    std::cerr << "ex-sony: standard output could not be written: "
+              << (reason.empty() ? "write error" : reason) << "\n";
+    return status == cli::kExitUsage ? status : cli::kExitRefused;
+}
+
+int RunCommand(int argc, char** argv, std::ostream& out);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::StandardOutputBuffer buffer;
+    std::ostream out(&buffer);
+    const int status = RunCommand(argc, argv, out);
+    return CheckedStandardOutput(status, out, buffer);
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv, std::ostream& out) {
     // A reader that goes away (ex-sony export -o /dev/stdout | head) makes a write fail with
     // "Broken pipe", which is reported with the path like any failed write, instead of
     // ending the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file that passes the file-size limit (ulimit -f) fails with "File too large"
+    // and is reported, the file it was to replace left as it was.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app("ex-sony: exports an editing timeline as a Sony BVE edit decision list");
     app.set_version_flag("--version", std::string("ex-sony ") + EXSONY_VERSION,
                          "Print the version and exit");
@@ -97,21 +135,23 @@ int main(int argc, char** argv) {
 
     if (*exportCommand) {
         return WithModule([&](const cli::ModuleEntry& module) {
-            return cli::RunExport(exportOptions, module, std::cout, std::cerr);
+            return cli::RunExport(exportOptions, module, out, std::cerr);
         });
     }
     if (*decodeCommand) {
-        return cli::RunDecode(decodePath, std::cout, std::cerr);
+        return cli::RunDecode(decodePath, out, std::cerr);
     }
     if (*verifyCommand) {
         return WithModule([&](const cli::ModuleEntry& module) {
-            return cli::RunVerify(verifyOptions, module, std::cout, std::cerr);
+            return cli::RunVerify(verifyOptions, module, out, std::cerr);
         });
     }
     if (*importCommand) {
-        return cli::RunImport(importOptions, std::cout, std::cerr);
+        return cli::RunImport(importOptions, out, std::cerr);
     }
     return WithModule([&](const cli::ModuleEntry& module) {
-        return cli::RunModuleCommand(module, std::cout, std::cerr);
+        return cli::RunModuleCommand(module, out, std::cerr);
     });
 }
+
+}  // namespace

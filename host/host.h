@@ -65,6 +65,13 @@ std::vector<std::string> ProposedSaveNames();
 std::string WriteFailure();
 /// Files still open.
 int OpenFileCount();
+/// With `drop` set, a regular file that nothing was written to is not made when it is
+/// closed, and a file of that name is left as it was; the paths given to KeepEmptyFile are
+/// made even when empty. Off by default: every closed file is made.
+void SetDropEmptyFiles(bool drop);
+void KeepEmptyFile(const std::string& path);
+/// Whether the last file closed at `path` was not made because nothing was written to it.
+bool FileDropped(const std::string& path);
 /// How many lists of at most 999 events the module may write for one document: 1 (the
 /// default) keeps every document to one list and has the events past it reported as left
 /// out; more lets the module write the rest as further lists, each in a file of its own.

@@ -53,8 +53,9 @@ int16_t ChooseAndCreateFile(const char* defaultName, int16_t promptItem, FileSpe
         HostFileErrorAlert(0, 1007, 61, 0, chosen.path);
         return 1;
     }
+    // The file that is there is not removed first: the host writes the new one beside it and
+    // puts it in place only when it is closed whole, so a failed export leaves the old file.
     char openReference[136] = {};
-    OpenFile(chosen.path, openReference, OF_DELETE);
     HostFile opened = OpenFile(chosen.path, openReference, OF_CREATE | OF_READWRITE);
     if (opened < 0) {
         return 1;

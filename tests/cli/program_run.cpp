@@ -19,6 +19,16 @@ void Child(const std::vector<std::string>& args, const ProgramSetup& setup, int 
     dup2(input, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (!setup.standardOutput.empty()) {
+        const int file = open(setup.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 1);
+    } else if (setup.standardOutputReaderGone) {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            close(ends[0]);
+            dup2(ends[1], 1);
+        }
+    }
     if (!setup.workingDir.empty() && chdir(setup.workingDir.c_str()) != 0) {
         _exit(127);
     }
@@ -26,8 +36,9 @@ void Child(const std::vector<std::string>& args, const ProgramSetup& setup, int 
         setenv(name.c_str(), value.c_str(), 1);
     }
     if (setup.fileSizeLimit >= 0) {
-        // A write past the limit then fails with EFBIG instead of ending the program.
-        signal(SIGXFSZ, SIG_IGN);
+        // A write past the limit then fails with EFBIG instead of ending the program, unless
+        // the test wants to see that the program itself sees to that.
+        signal(SIGXFSZ, setup.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
         rlimit limit{rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -2,6 +2,7 @@
 // Files: what can be created, what OpenFile removes and opens, failed writes, the save dialog.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include <fstream>
@@ -50,6 +53,36 @@ bool MakeSocket(const fs::path& path, int& descriptor) {
     std::strcpy(address.sun_path, path.c_str());
     return bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
+
+/// The names in a folder, the hidden temporaries included.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Limits the size of every file this process writes, for the life of the object; a write past
+/// the limit fails with "File too large" instead of ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*signal_)(int) = nullptr;
+};
 
 TEST(HostFiles, CreateFileSaysWhetherAFileCanBeWrittenThere) {
     TestHost h;
@@ -143,7 +176,6 @@ TEST(HostFiles, CreateMakesOrEmptiesRegularFilesAndOpensSpecialFilesAsTheyAre) {
     ASSERT_GT(existing, 0);
     EXPECT_NE(fresh, existing);
     EXPECT_EQ(host::OpenFileCount(), 2);
-    EXPECT_EQ(Slurp(h.dir() / "existing"), "");
     EXPECT_LT(OpenFile((h.dir() / "folder").c_str(), nullptr, kCreate), 0);
     EXPECT_LT(OpenFile((h.dir() / "missing" / "x").c_str(), nullptr, kCreate), 0);
 
@@ -153,6 +185,7 @@ TEST(HostFiles, CreateMakesOrEmptiesRegularFilesAndOpensSpecialFilesAsTheyAre) {
     EXPECT_EQ(HostCloseFile(existing), 0);
     EXPECT_NE(HostCloseFile(existing), 0);  // closed already
     EXPECT_EQ(Slurp(h.dir() / "fresh"), "hello");
+    EXPECT_EQ(Slurp(h.dir() / "existing"), "");
     EXPECT_EQ(host::OpenFileCount(), 0);
 
     // A FIFO is written as it is: a reader at the other end gets the bytes.
@@ -216,6 +249,86 @@ TEST(HostFiles, AFailedWriteIsRememberedWithItsPathAndReason) {
     EXPECT_NE(host::WriteFailure(), "");
 }
 
+TEST(HostFiles, AReplacementIsWrittenBesideTheFileAndPutInPlaceWhenClosed) {
+    TestHost h;
+    const fs::path list = h.dir() / "list.edl";
+    Touch(list, "old list");
+    ASSERT_EQ(chmod(list.c_str(), 0640), 0);
+    const int16_t file = OpenFile(list.c_str(), nullptr, kCreate);
+    ASSERT_GT(file, 0);
+    // Many small writes, as the module makes them, across several buffers' worth.
+    std::string expected;
+    for (int i = 0; i < 50000; ++i) {
+        const std::string piece = std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+        int32_t count = int32_t(piece.size());
+        ASSERT_EQ(HostWriteFile(file, &count, piece.data()), 0);
+        expected += piece;
+    }
+    EXPECT_EQ(Slurp(list), "old list") << "the old file stays until the new one is whole";
+    EXPECT_EQ(Names(h.dir()).size(), 2u) << "the replacement is written in the same folder";
+    EXPECT_EQ(HostCloseFile(file), 0);
+    EXPECT_EQ(Slurp(list), expected);
+    EXPECT_EQ(Names(h.dir()), std::vector<std::string>{"list.edl"});
+    EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(host::WriteFailure(), "");
+}
+
+TEST(HostFiles, AFailureThatShowsOnlyAtCloseKeepsTheOldFile) {
+    TestHost h;
+    const fs::path list = h.dir() / "kept.edl";
+    const fs::path fresh = h.dir() / "fresh.edl";
+    Touch(list, "old list");
+    int16_t closed = 0;
+    {
+        FileSizeLimit limit(4);
+        const int16_t file = OpenFile(list.c_str(), nullptr, kCreate);
+        const int16_t other = OpenFile(fresh.c_str(), nullptr, kCreate);
+        ASSERT_GT(file, 0);
+        ASSERT_GT(other, 0);
+        int32_t count = 10;
+        // The bytes are gathered: the write is taken, the failure comes when they go out.
+        EXPECT_EQ(HostWriteFile(file, &count, "0123456789"), 0);
+        EXPECT_EQ(host::WriteFailure(), "");
+        closed = HostCloseFile(file);
+        count = 10;
+        EXPECT_EQ(HostWriteFile(other, &count, "0123456789"), 0);
+        EXPECT_NE(HostCloseFile(other), 0);
+    }
+    EXPECT_NE(closed, 0);
+    EXPECT_EQ(host::WriteFailure(), list.string() + ": File too large");
+    EXPECT_EQ(Slurp(list), "old list");
+    EXPECT_EQ(Names(h.dir()), std::vector<std::string>{"kept.edl"})
+        << "neither a temporary nor a partial new file is left";
+    EXPECT_EQ(host::OpenFileCount(), 0);
+}
+
+TEST(HostFiles, AnEmptyFileIsNotMadeWhereEmptyFilesAreDropped) {
+    TestHost h;
+    const fs::path unnamed = h.dir() / "unnamed.BREEL";
+    const fs::path named = h.dir() / "named.BREEL";
+    const fs::path written = h.dir() / "written.BREEL";
+    Touch(unnamed, "someone's file");
+    host::SetDropEmptyFiles(true);
+    host::KeepEmptyFile(named.string());
+    const int16_t a = OpenFile(unnamed.c_str(), nullptr, kCreate);
+    const int16_t b = OpenFile(named.c_str(), nullptr, kCreate);
+    const int16_t c = OpenFile(written.c_str(), nullptr, kCreate);
+    int32_t count = 1;
+    EXPECT_EQ(HostWriteFile(c, &count, "x"), 0);
+    for (int16_t file : {a, b, c}) {
+        EXPECT_EQ(HostCloseFile(file), 0);
+    }
+    EXPECT_EQ(Slurp(unnamed), "someone's file");
+    EXPECT_TRUE(host::FileDropped(unnamed.string()));
+    EXPECT_EQ(Slurp(named), "");
+    EXPECT_FALSE(host::FileDropped(named.string()));
+    EXPECT_EQ(Slurp(written), "x");
+    EXPECT_FALSE(host::FileDropped(written.string()));
+    EXPECT_EQ(Names(h.dir()),
+              (std::vector<std::string>{"named.BREEL", "unnamed.BREEL", "written.BREEL"}));
+}
+
 TEST(HostFiles, ResetClosesFilesLeftOpen) {
     TestHost h;
     ASSERT_GT(OpenFile((h.dir() / "a").c_str(), nullptr, kCreate), 0);
@@ -223,6 +336,7 @@ TEST(HostFiles, ResetClosesFilesLeftOpen) {
     EXPECT_EQ(host::OpenFileCount(), 2);
     host::Reset();
     EXPECT_EQ(host::OpenFileCount(), 0);
+    EXPECT_TRUE(fs::is_empty(h.dir())) << "the unfinished replacements are removed";
     // Handles are given out afresh, the smallest first.
     EXPECT_EQ(OpenFile((h.dir() / "c").c_str(), nullptr, kCreate), 1);
 }

@@ -23,6 +23,24 @@ namespace fs = std::filesystem;
 
 const std::string kExample = EXSONY_SOURCE_DIR "/examples/broll.json";
 
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Files under a folder that a writer leaves only when it fails to clean up: hidden
+/// temporaries and ".tmp" files, at any depth.
+std::vector<std::string> Leftovers(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") || name.find(".tmp") != std::string::npos) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
 class FailedWrites : public ProgramTest {
   protected:
     /// A private "full" device (every write fails for want of space) in the test's folder.
@@ -79,6 +97,8 @@ TEST_F(FailedWrites, AFileThatStopsTakingBytesIsReportedAtEveryPoint) {
     const uintmax_t size = FullSize(mainOnly);
     ASSERT_GT(size, 400u);
     const std::string edl = Path("cut.EDL");
+    const std::string oldList = "the list that was there\r\n";
+    std::ofstream(edl, std::ios::binary) << oldList;
     // The limit falls before the first byte, inside the leader, inside the events and at the
     // very last byte; at the file's own size the export succeeds.
     for (uintmax_t limit : {uintmax_t(0), uintmax_t(40), size / 2, size - 1, size}) {
@@ -95,7 +115,28 @@ TEST_F(FailedWrites, AFileThatStopsTakingBytesIsReportedAtEveryPoint) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(edl + ": File too large"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(fs::file_size(edl), limit);
+        EXPECT_EQ(Slurp(edl), oldList) << "a failed export leaves the old list as it was";
+        EXPECT_EQ(Leftovers(host_.dir()), std::vector<std::string>{})
+            << "no temporary file is left behind";
+    }
+}
+
+TEST_F(FailedWrites, TheFileSizeLimitSignalDoesNotEndTheProgram) {
+    // As a shell's `ulimit -f` leaves it: SIGXFSZ would end the program without a word.
+    const std::string edl = Path("limited.EDL");
+    const std::string oldList = "the list that was there\r\n";
+    std::ofstream(edl, std::ios::binary) << oldList;
+    setup_.fileSizeSignalIgnored = false;
+    for (long limit : {0L, 100L}) {
+        SCOPED_TRACE("at most " + std::to_string(limit) + " bytes");
+        setup_.fileSizeLimit = limit;
+        const ProgramRun run = Run({"export", kExample, "-o", edl, "--no-broll"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(edl + ": File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Slurp(edl), oldList);
+        // Neither the list's replacement nor the store of choices leaves a temporary.
+        EXPECT_EQ(Leftovers(host_.dir()), std::vector<std::string>{});
     }
 }
 
@@ -153,6 +194,50 @@ TEST_F(FailedWrites, AnExportInProcessGivesEverythingBackAfterAFailedWrite) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(host::OpenFileCount(), 0);
     EXPECT_TRUE(HostBlocksReturned());
+}
+
+TEST_F(FailedWrites, AStandardOutputThatFailsIsReportedByEveryCommand) {
+    const fs::path full = host_.dir() / "full";
+    const bool haveFull = MakeFullDevice(full);
+    const std::string edl = Path("listed.EDL");
+    ASSERT_EQ(Run({"export", kExample, "-o", edl, "--no-broll"}).status, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"import", EXSONY_SOURCE_DIR "/tests/data/cmx/avid_example.edl"},
+        {"decode", edl},
+        {"module"},
+    };
+    enum class Output { FullDevice, SizeLimit, ReaderGone };
+    for (const std::vector<std::string>& command : commands) {
+        for (Output output : {Output::FullDevice, Output::SizeLimit, Output::ReaderGone}) {
+            SCOPED_TRACE(command[0] + " to output " + std::to_string(int(output)));
+            ProgramSetup setup = setup_;
+            std::string reason;
+            switch (output) {
+                case Output::FullDevice:
+                    if (!haveFull) {
+                        continue;
+                    }
+                    setup.standardOutput = full;
+                    reason = "No space left on device";
+                    break;
+                case Output::SizeLimit:
+                    setup.standardOutput = Path("limited.txt");
+                    setup.fileSizeLimit = 10;
+                    setup.fileSizeSignalIgnored = false;
+                    reason = "File too large";
+                    break;
+                case Output::ReaderGone:
+                    setup.standardOutputReaderGone = true;
+                    reason = "Broken pipe";
+                    break;
+            }
+            const ProgramRun run = RunExSony(command, setup);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_NE(run.err.find("standard output could not be written: " + reason),
+                      std::string::npos)
+                << run.err;
+        }
+    }
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TEST(OutputFiles, DemoProposesDemoEdlAndDemoEdlBreelWhateverTheMainAnswer) {
     EXPECT_EQ(host::ProposedSaveNames(), (std::vector<std::string>{"DEMO.EDL", "DEMO.EDL.BREEL"}));
     EXPECT_STREQ(settings.mainFileSpec.path, main.c_str());
     EXPECT_STREQ(settings.brollFileSpec.path, broll.c_str());
+    CloseFiles(settings, true);
     EXPECT_TRUE(fs::is_regular_file(main));
     EXPECT_TRUE(fs::is_regular_file(broll));
-    CloseFiles(settings, true);
 }
 
 TEST(OutputFiles, OneSaveDialogUnlessTheBrollGoesToAFileOfItsOwn) {
@@ -118,8 +118,10 @@ TEST(OutputFiles, AnExistingFileIsReplacedByAnEmptyOne) {
     host::QueueSaveAnswer(existing.string());
     ExportSettings settings = WithBroll("Old", false, false);
     ASSERT_EQ(ChooseOutputFiles(&settings), 0);
-    EXPECT_EQ(fs::file_size(existing), 0u);
+    // The new file is written beside the old one and takes its place when closed whole.
+    EXPECT_EQ(Contents(existing), "old contents");
     CloseFiles(settings, false);
+    EXPECT_EQ(fs::file_size(existing), 0u);
 }
 
 TEST(OutputFiles, ASymbolicLinkIsReplacedAndItsTargetLeftAlone) {
@@ -154,9 +156,9 @@ TEST(OutputFiles, CancellingTheBrollDialogLeavesTheMainFileCreated) {
     host::QueueSaveAnswer(std::nullopt);
     ExportSettings settings = WithBroll("Half", true, true);
     EXPECT_EQ(ChooseOutputFiles(&settings), 1);
-    EXPECT_TRUE(fs::is_regular_file(main));
     EXPECT_STREQ(settings.mainFileSpec.path, main.c_str());
     CloseFiles(settings, false);
+    EXPECT_TRUE(fs::is_regular_file(main));
 }
 
 TEST(OutputFiles, AFileThatCannotBeCreatedIsReportedWithItsPathAndReason) {
