@@ -3,9 +3,12 @@
 // The first step of `ex-sony export`: the options checked, the timeline loaded, the host set.
 #include "cli/export_preparation.h"
 
+#include <filesystem>
+
 #include "cli/dialog_actions.h"
 #include "cli/exit_status.h"
 #include "cli/list_reels.h"
+#include "cli/output_paths.h"
 #include "cli/timeline_records.h"
 #include "host/host.h"
 #include "terminal/terminal_session.h"
@@ -15,6 +18,32 @@ namespace cli {
 namespace {
 
 constexpr size_t kLongestPath = 259;  // the save dialog's buffer, less its zero
+
+/// Whether a B-roll file can go beside the main list: the list is a regular file or a new
+/// one, not a device or pipe such as /dev/stdout, and the name with ".BREEL" fits the dialog.
+bool BrollBeside(const std::string& output) {
+    std::error_code error;
+    const auto status = std::filesystem::status(output, error);
+    const bool special =
+        std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    return !special && output.size() + 6 <= kLongestPath;
+}
+
+/// The answers the program gives the save dialogs, in order. Without --broll-output the
+/// B-roll file goes beside the main list, as its name with ".BREEL" added (the proposal, in
+/// the current folder, when the list goes to a device or pipe).
+std::vector<std::string> SaveAnswers(const ExportOptions& options) {
+    std::vector<std::string> answers;
+    if (options.output) {
+        answers.push_back(*options.output);
+    }
+    if (options.brollOutput) {
+        answers.push_back(*options.brollOutput);
+    } else if (options.output && BrollBeside(*options.output)) {
+        answers.push_back(*options.output + ".BREEL");
+    }
+    return answers;
+}
 
 void CheckOptions(const ExportOptions& options) {
     if (options.brollOutput && !options.output) {
@@ -26,6 +55,7 @@ void CheckOptions(const ExportOptions& options) {
                              "\": an output path has 1 to 259 characters");
         }
     }
+    CheckOutputPaths(options.timeline, SaveAnswers(options));
 }
 
 void CheckStart(const ExportOptions& options) {
@@ -53,18 +83,6 @@ bool AtTheTerminal(const ExportOptions& options) {
         return true;
     }
     return !AnyExportOption(options) && host::TerminalCanShowDialogs();
-}
-
-/// The answers the program gives the save dialogs, in order.
-std::vector<std::string> SaveAnswers(const ExportOptions& options) {
-    std::vector<std::string> answers;
-    if (options.output) {
-        answers.push_back(*options.output);
-    }
-    if (options.brollOutput) {
-        answers.push_back(*options.brollOutput);
-    }
-    return answers;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct HostHooks {
         host::SetDialogRunner(nullptr);
         host::SetNoticeHandler(nullptr);
         host::SetMostLists(1);
+        host::SetDropEmptyFiles(false);
     }
 };
 
@@ -47,6 +48,13 @@ ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& m
     }
     ExportRun run;
     HostHooks hooks;
+    // A file nobody named (the B-roll file beside the main list, or a list whose export
+    // stopped before a byte was written) is not made, nor put over a file of that name, when
+    // it would be empty; a B-roll file the user named is made even without a dub.
+    host::SetDropEmptyFiles(true);
+    if (prepared.options.brollOutput) {
+        host::KeepEmptyFile(*prepared.options.brollOutput);
+    }
     auto outcome = std::make_shared<host::DialogOutcome>();
     std::optional<host::TerminalSession> terminal;
     if (prepared.atTheTerminal) {
@@ -58,8 +66,11 @@ ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& m
     // A list past 999 events goes on in further lists unless --single-list keeps it to one.
     host::SetMostLists(prepared.options.singleList ? 1 : kMostLists);
     host::SetNoticeHandler([&run, &terminal](const host::Notice& notice) {
+        // A file nobody named that was not made because it would be empty is not reported.
         if (TellsOfAFile(notice)) {
-            run.files.push_back(notice);
+            if (!host::FileDropped(notice.path)) {
+                run.files.push_back(notice);
+            }
         } else if (notice.code == kEventsLeftOutNotice) {
             run.leftOut.push_back(notice);
         } else if (notice.code == kWipeCodesNotice && terminal) {

@@ -4,11 +4,13 @@
 #include "cli/import_command.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "cli/exit_status.h"
+#include "cli/output_paths.h"
+#include "host/host.h"
 #include "import/printable_text.h"
 
 namespace cli {
@@ -27,6 +29,25 @@ void Report(const ImportResult& result, const std::string& file, bool withStart,
         err << "ex-sony: " << file << ": the programme starts at " << *result.proposedStart
             << " (export the document with --start " << *result.proposedStart << ")\n";
     }
+}
+
+/// Writes the document as the host writes a list: beside the file it replaces, put in place
+/// only when whole. The failure ("reason" or "PATH: reason"), or empty when written.
+std::string WriteWhole(const std::string& path, const std::string& text) {
+    errno = 0;
+    const HostFile file = OpenFile(path.c_str(), nullptr, OF_CREATE | OF_READWRITE);
+    if (file < 0) {
+        return std::strerror(errno != 0 ? errno : EINVAL);
+    }
+    for (size_t at = 0; at < text.size();) {
+        auto count = int32_t(std::min<size_t>(text.size() - at, size_t(1) << 20));
+        if (HostWriteFile(file, &count, text.data() + at) != 0) {
+            break;
+        }
+        at += size_t(count);
+    }
+    HostCloseFile(file);
+    return host::WriteFailure();
 }
 
 }  // namespace
@@ -70,7 +91,13 @@ void AddImportOptions(CLI::App& command, ImportCommandOptions& options) {
 int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostream& err) {
     std::optional<ImportResult> result;
     try {
+        if (options.output) {
+            CheckOutputPaths(options.file, {*options.output});
+        }
         result = ImportFile(options.file, options.read);
+    } catch (const UsageError& error) {
+        err << error.what() << "\n";
+        return kExitUsage;
     } catch (const ImportError& error) {
         err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
         return kExitUsage;
@@ -86,12 +113,8 @@ int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostre
         out << text;
         return kExitWritten;
     }
-    std::ofstream file(*options.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "ex-sony: \"" << *options.output
-            << "\" could not be written: " << std::strerror(errno) << "\n";
+    if (std::string failure = WriteWhole(*options.output, text); !failure.empty()) {
+        err << "ex-sony: \"" << *options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;
     }
     return kExitWritten;

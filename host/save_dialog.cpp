@@ -64,6 +64,10 @@ extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const
     } else if (s.prompt) {
         host::SavePrompt ask = s.prompt;
         answer = ask(prompt == nullptr ? "" : prompt, s.proposed.back());
+        if (answer) {
+            // A person named this file: it is made even when nothing is written to it.
+            host::KeepEmptyFile(answer->substr(0, kLongestPath));
+        }
     } else {
         path[s.proposed.back().size()] = '\0';
         return 1;  // the proposal is taken as it stands

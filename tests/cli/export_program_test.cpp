@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "tests/cli/program_fixture.h"
 
@@ -41,11 +43,89 @@ TEST_F(ExportProgram, ASeparateBrollFileIsReportedFirst) {
 }
 
 TEST_F(ExportProgram, WithoutOutputOptionsTheProposedNamesAreTakenInTheWorkingFolder) {
-    ProgramRun run = Run({"export", Document(OneClipDocument(30))});
+    ProgramRun run = Run({"export", EXSONY_SOURCE_DIR "/examples/broll.json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "DEMO.EDL.BREEL\nDEMO.EDL\n");
+    EXPECT_EQ(run.out, "B-ROLL DEMO.EDL.BREEL\nB-ROLL DEMO.EDL\n");
+    EXPECT_TRUE(fs::is_regular_file(work() / "B-ROLL DEMO.EDL"));
+    EXPECT_TRUE(fs::is_regular_file(work() / "B-ROLL DEMO.EDL.BREEL"));
+    // Without a B-roll dub the B-roll file nobody named is not made.
+    run = Run({"export", Document(OneClipDocument(30))});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "DEMO.EDL\n");
     EXPECT_TRUE(fs::is_regular_file(work() / "DEMO.EDL"));
-    EXPECT_TRUE(fs::is_regular_file(work() / "DEMO.EDL.BREEL"));
+    EXPECT_FALSE(fs::exists(work() / "DEMO.EDL.BREEL"));
+}
+
+TEST_F(ExportProgram, TheBrollFileGoesBesideTheMainListAndIsMadeOnlyWithADub) {
+    fs::create_directories(host_.dir() / "elsewhere");
+    const std::string edl = Path("elsewhere/x.EDL");
+    const std::vector<std::string> separate = {"--broll", "--broll-separate"};
+    std::vector<std::string> args = {"export", EXSONY_SOURCE_DIR "/examples/broll.json", "-o", edl};
+    args.insert(args.end(), separate.begin(), separate.end());
+    ProgramRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, edl + ".BREEL\n" + edl + "\n");
+    EXPECT_GT(fs::file_size(edl + ".BREEL"), 0u);
+    EXPECT_TRUE(fs::is_empty(work())) << "nothing in the working folder";
+
+    // No dub: a file of that name that was there stays as it was, and none is reported.
+    const std::string other = Path("elsewhere/y.EDL");
+    std::ofstream(other + ".BREEL") << "someone else's file";
+    args = {"export", Document(OneClipDocument(30)), "-o", other};
+    args.insert(args.end(), separate.begin(), separate.end());
+    run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, other + "\n");
+    std::ifstream kept(other + ".BREEL");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's file");
+
+    // A B-roll file the user named is made even without a dub.
+    const std::string named = Path("named.BREEL");
+    args = {"export", Document(OneClipDocument(30)), "-o", other, "--broll-output", named};
+    args.insert(args.end(), separate.begin(), separate.end());
+    run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, named + "\n" + other + "\n");
+    EXPECT_EQ(fs::file_size(named), 0u);
+    EXPECT_TRUE(fs::is_empty(work()));
+}
+
+TEST_F(ExportProgram, OutputsThatAreOneFileOrTheInputAreUsageErrors) {
+    const std::string document = Document(OneClipDocument(30), "v.json");
+    const std::string edl = Path("x.EDL");
+    std::ofstream(edl) << "the old list";
+    fs::create_symlink(edl, Path("link.EDL"));
+    fs::create_hard_link(edl, Path("hard.EDL"));
+    setup_.workingDir = host_.dir();
+    struct Case {
+        std::vector<std::string> outputs;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "x.EDL", "--broll-output", "x.EDL"}, "are one file"},
+        {{"-o", "./x.EDL", "--broll-output", edl}, "are one file"},
+        {{"-o", "work/../x.EDL", "--broll-output", "link.EDL"}, "are one file"},
+        {{"-o", "hard.EDL", "--broll-output", "x.EDL"}, "are one file"},
+        {{"-o", "new.EDL", "--broll-output", "./new.EDL"}, "are one file"},
+        {{"-o", "v.json"}, "is the input"},
+        {{"-o", "x.EDL", "--broll-output", "./v.json"}, "is the input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.outputs));
+        std::vector<std::string> args = {"export", document, "--broll", "--broll-separate"};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        std::ifstream old(edl);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "the old list");
+        EXPECT_EQ(OneClipDocument(30), [&] {
+            std::ifstream in(document);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }());
+        EXPECT_FALSE(fs::exists(Path("new.EDL")));
+    }
 }
 
 TEST_F(ExportProgram, AnOutsideProjectNameCannotLeaveTheWorkingFolder) {

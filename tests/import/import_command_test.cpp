@@ -136,4 +136,20 @@ TEST(ImportCommand, WarningsAndErrorsShowNamesWithTheirControlAndStrayBytesEscap
     EXPECT_NE(refused.err.find(R"(reel TAPE\xFF is)"), std::string::npos) << refused.err;
 }
 
+TEST(ImportCommand, AnOutputThatIsTheInputIsAUsageError) {
+    TestHost host;
+    const fs::path list = host.dir() / "x.edl";
+    fs::copy_file(Data("cmx/gap_test.edl"), list);
+    fs::create_symlink(list, host.dir() / "link.edl");
+    for (const fs::path& output : {list, host.dir() / "link.edl", host.dir() / "." / "x.edl"}) {
+        const Outcome run = Import({list.string(), {}, output.string()});
+        EXPECT_EQ(run.status, 2) << output;
+        EXPECT_NE(run.err.find("is the input"), std::string::npos) << run.err;
+        std::ifstream in(list, std::ios::binary);
+        std::ifstream original(Data("cmx/gap_test.edl"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  std::string(std::istreambuf_iterator<char>(original), {}));
+    }
+}
+
 }  // namespace
