@@ -159,4 +159,58 @@ TEST(RunDecode, EmptyFileIsEmptyText) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST(RunDecode, ALargeFileDecodesTheSameAcrossEveryReadBoundary) {
+    // Lines whose ends, zero runs and lone carriage returns fall on every offset modulo the
+    // file's reads.
+    std::vector<uint8_t> bytes;
+    std::string expected;
+    for (int i = 0; bytes.size() < 3 * 256 * 1024 + 7; ++i) {
+        const std::string text(size_t(1 + i % 11), char('A' + i % 26));
+        bytes = bytes + Encoded(text);
+        expected += text;
+        if (i % 5 == 0) {
+            const int zeros = 1 + i % 3;
+            bytes.insert(bytes.end(), size_t(zeros), 0);
+            bytes = bytes + Encoded("Z");
+            expected +=
+                (zeros == 1 ? "<0x00>" : "<" + std::to_string(zeros) + " zero bytes>") + "Z";
+        }
+        bytes = bytes + (i % 7 == 0 ? Encoded("\r") : kLineEnd);
+        expected += i % 7 == 0 ? "<0x0D>" : "\n";
+    }
+    if (expected.back() != '\n') {
+        expected += "<no line end>\n";
+    }
+    TemporaryFile file(bytes);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunDecode(file.path(), out, err), 0) << err.str();
+    EXPECT_TRUE(out.str() == expected) << "the decoded text differs";
+    EXPECT_TRUE(cli::DecodeEdl(bytes, nullptr) == expected);
+}
+
+TEST(RunDecode, TheFirstHundredOddBytesAreNamedAndTheRestCounted) {
+    for (size_t odd : {size_t(100), size_t(101), size_t(250)}) {
+        std::vector<uint8_t> bytes = Encoded(std::string(odd * 2, 'A'));
+        for (size_t i = 0; i < odd; ++i) {
+            bytes[2 * i + 1] ^= 0x80;
+        }
+        TemporaryFile file(bytes);
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::RunDecode(file.path(), out, err), 1);
+        const std::string report = err.str();
+        EXPECT_EQ(size_t(std::count(report.begin(), report.end(), '\n')), odd > 100 ? 101u : 100u)
+            << report;
+        EXPECT_NE(report.find(": offset 199 (0x00C7): byte 0xC1 has odd parity\n"),
+                  std::string::npos);
+        EXPECT_EQ(report.find(": offset 201 "), std::string::npos) << "the 101st is counted";
+        if (odd > 100) {
+            const std::string rest = std::to_string(odd - 100);
+            EXPECT_NE(report.find(file.path() + ": and " + rest + " more " +
+                                  (odd == 101 ? "byte" : "bytes") + " of odd parity\n"),
+                      std::string::npos)
+                << report;
+        }
+    }
+}
+
 }  // namespace
