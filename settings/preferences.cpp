@@ -43,12 +43,31 @@ uint8_t* SettingsCopy(SettingsDialogBlock* block) {
 }  // namespace
 
 ExportPreferences LoadExportPreferences() {
+    const ExportPreferences defaults = {1, 1, 0, 1, 1};
     ExportPreferences stored = {};
     if (HostPreferences(kPreferencesOwner, kPreferencesRead, kPreferencesKind, kPreferencesId,
                         &stored, sizeof stored) != 0) {
-        return ExportPreferences{1, 1, 0, 1, 1};
+        return defaults;
     }
-    return stored;
+    // A damaged store can hold anything: a value out of its range reads as the default, so
+    // that an audio mode of 0 cannot drop every audio track without a word.
+    ExportPreferences checked = defaults;
+    if (stored.audioMode >= 1 && stored.audioMode <= 3) {
+        checked.audioMode = stored.audioMode;
+    }
+    if (stored.levelNotes >= 1 && stored.levelNotes <= 4) {
+        checked.levelNotes = stored.levelNotes;
+    }
+    if (stored.dropFrame == 0 || stored.dropFrame == 1) {
+        checked.dropFrame = stored.dropFrame;
+    }
+    if (stored.createBroll == 0 || stored.createBroll == 1) {
+        checked.createBroll = stored.createBroll;
+    }
+    if (stored.brollSeparate == 0 || stored.brollSeparate == 1) {
+        checked.brollSeparate = stored.brollSeparate;
+    }
+    return checked;
 }
 
 int16_t RunSettingsDialog(ExportSettings* settings, int16_t instance) {

@@ -211,6 +211,39 @@ TEST(ExportEntry, WithoutADialogBlockTheRunUsesTheStoredChoices) {
     EXPECT_TRUE(HostBlocksReturned());
 }
 
+TEST(ExportEntry, AStoredChoiceOutOfItsRangeReadsAsTheDefault) {
+    struct Case {
+        ExportPreferences stored;
+        ExportPreferences read;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 1, 1}, {1, 1, 0, 1, 1}},       // audio mode 0 would drop every track
+        {{-1, -1, -1, -1, -1}, {1, 1, 0, 1, 1}},  // bytes of 0xFF
+        {{4, 5, 2, 2, 2}, {1, 1, 0, 1, 1}},       // one past each range
+        {{3, 4, 1, 0, 0}, {3, 4, 1, 0, 0}},       // the highest values are kept
+        {{2, 0, 1, 300, 1}, {2, 1, 1, 1, 1}},     // each field on its own
+    };
+    for (const Case& c : cases) {
+        TestHost h;
+        StoreChoices(c.stored);
+        EXPECT_TRUE(SameChoices(LoadExportPreferences(), c.read))
+            << c.stored.audioMode << " " << c.stored.levelNotes << " " << c.stored.dropFrame << " "
+            << c.stored.createBroll << " " << c.stored.brollSeparate;
+    }
+    // A run of the dialog stores the checked choices back, not the damaged ones.
+    TestHost h;
+    StoreChoices({0, -1, 7, -1, 9});
+    host::Document document = Demo();
+    host::QueueSaveAnswer((h.dir() / "checked.edl").string());
+    host::QueueSaveAnswer((h.dir() / "checked.BREEL").string());
+    {
+        Request request(document);
+        EXPECT_EQ(XEXPORT(0, request.get()), 0);
+    }
+    EXPECT_TRUE(SameChoices(StoredChoices(), ExportPreferences{1, 1, 0, 1, 1}));
+    EXPECT_TRUE(HostBlocksReturned());
+}
+
 TEST(ExportEntry, WepDoesNothingAndReturnsOne) {
     EXPECT_EQ(WEP(0), 1);
 }
