@@ -164,18 +164,21 @@ TEST(RunDecode, ALargeFileDecodesTheSameAcrossEveryReadBoundary) {
     // file's reads.
     std::vector<uint8_t> bytes;
     std::string expected;
+    auto append = [&bytes](const std::vector<uint8_t>& more) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    };
     for (int i = 0; bytes.size() < 3 * 256 * 1024 + 7; ++i) {
         const std::string text(size_t(1 + i % 11), char('A' + i % 26));
-        bytes = bytes + Encoded(text);
+        append(Encoded(text));
         expected += text;
         if (i % 5 == 0) {
             const int zeros = 1 + i % 3;
             bytes.insert(bytes.end(), size_t(zeros), 0);
-            bytes = bytes + Encoded("Z");
+            append(Encoded("Z"));
             expected +=
                 (zeros == 1 ? "<0x00>" : "<" + std::to_string(zeros) + " zero bytes>") + "Z";
         }
-        bytes = bytes + (i % 7 == 0 ? Encoded("\r") : kLineEnd);
+        append(i % 7 == 0 ? Encoded("\r") : kLineEnd);
         expected += i % 7 == 0 ? "<0x0D>" : "\n";
     }
     if (expected.back() != '\n') {
