@@ -29,9 +29,7 @@ bool BrollBeside(const std::string& output) {
     return !special && output.size() + 6 <= kLongestPath;
 }
 
-/// The answers the program gives the save dialogs, in order. Without --broll-output the
-/// B-roll file goes beside the main list, as its name with ".BREEL" added (the proposal, in
-/// the current folder, when the list goes to a device or pipe).
+/// The answers the program gives the save dialogs, in order.
 std::vector<std::string> SaveAnswers(const ExportOptions& options) {
     std::vector<std::string> answers;
     if (options.output) {
@@ -39,10 +37,17 @@ std::vector<std::string> SaveAnswers(const ExportOptions& options) {
     }
     if (options.brollOutput) {
         answers.push_back(*options.brollOutput);
-    } else if (options.output && BrollBeside(*options.output)) {
-        answers.push_back(*options.output + ".BREEL");
     }
     return answers;
+}
+
+/// Without --broll-output the B-roll file goes beside the main list, as its name with ".BREEL"
+/// added (the proposal, in the current folder, when the list goes to a device or pipe).
+std::optional<std::string> BrollBesideAnswer(const ExportOptions& options) {
+    if (options.brollOutput || !options.output || !BrollBeside(*options.output)) {
+        return std::nullopt;
+    }
+    return *options.output + ".BREEL";
 }
 
 void CheckOptions(const ExportOptions& options) {
@@ -55,7 +60,11 @@ void CheckOptions(const ExportOptions& options) {
                              "\": an output path has 1 to 259 characters");
         }
     }
-    CheckOutputPaths(options.timeline, SaveAnswers(options));
+    std::vector<std::string> outputs = SaveAnswers(options);
+    if (std::optional<std::string> beside = BrollBesideAnswer(options)) {
+        outputs.push_back(*beside);
+    }
+    CheckOutputPaths(options.timeline, outputs);
 }
 
 void CheckStart(const ExportOptions& options) {
@@ -136,6 +145,7 @@ PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
     }
     prepared.script = DialogScriptFor(options);
     prepared.answers = SaveAnswers(options);
+    prepared.brollBeside = BrollBesideAnswer(options);
     return prepared;
 }
 

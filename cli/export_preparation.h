@@ -3,6 +3,7 @@
 // The first step of `ex-sony export`: the options checked, the timeline loaded, the host set.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@ namespace cli {
 struct PreparedExport {
     ExportOptions options;  // as given, with the start an imported timeline proposes
     LoadedTimeline loaded;
-    host::DialogScript script;         // the options as actions on the EDL Output dialog
-    bool atTheTerminal = false;        // a person answers the dialogs at the terminal
-    std::vector<std::string> answers;  // the program's answers to the save dialogs, in order
+    host::DialogScript script;               // the options as actions on the EDL Output dialog
+    bool atTheTerminal = false;              // a person answers the dialogs at the terminal
+    std::vector<std::string> answers;        // the program's answers to the save dialogs, in order
+    std::optional<std::string> brollBeside;  // the answer of the B-roll save dialog alone
 };
 
 /// Checks the options, reads the wipe code file, loads (importing where needed) the timeline

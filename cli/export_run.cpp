@@ -13,6 +13,8 @@ namespace cli {
 
 namespace {
 
+constexpr const char* kBrollSavePrompt = "Save B-Reel EDL as:";  // the module's text 3999/3
+
 constexpr uint32_t kWipeCodesNotice = 0x57495053;      // 'WIPS'
 constexpr uint32_t kEventsLeftOutNotice = 0x45444C58;  // 'EDLX'
 constexpr int16_t kMostLists = 99;                     // lists of 999 events for one document
@@ -45,6 +47,10 @@ struct HostHooks {
 ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& module) {
     for (const std::string& answer : prepared.answers) {
         host::QueueSaveAnswer(answer);
+    }
+    // Only the B-roll file's own dialog takes it, not a further list of the main document.
+    if (prepared.brollBeside) {
+        host::QueueSaveAnswerFor(kBrollSavePrompt, *prepared.brollBeside);
     }
     ExportRun run;
     HostHooks hooks;

@@ -59,6 +59,9 @@ void SetEffectModules(std::map<std::string, std::string> modules);
 /// Answers of the save dialog, in order: a path, or nullopt for Cancel. When none are queued
 /// the proposed default name is taken as it stands.
 void QueueSaveAnswer(std::optional<std::string> path);
+/// An answer only for a save dialog with this prompt; dialogs with other prompts pass it by,
+/// and it goes unused when none comes.
+void QueueSaveAnswerFor(std::string prompt, std::string path);
 /// The default names the save dialog proposed, in order.
 std::vector<std::string> ProposedSaveNames();
 /// The first write or close failure since Reset(): path and reason; empty when none.

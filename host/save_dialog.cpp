@@ -15,7 +15,11 @@ namespace {
 constexpr size_t kLongestPath = 259;
 
 struct SaveDialogState {
-    std::deque<std::optional<std::string>> answers;
+    struct Answer {
+        std::optional<std::string> path;
+        std::string prompt;  // empty: for any save dialog; else only for one with this prompt
+    };
+    std::deque<Answer> answers;
     std::vector<std::string> proposed;
     host::SavePrompt prompt;
 };
@@ -30,7 +34,11 @@ SaveDialogState& State() {
 namespace host {
 
 void QueueSaveAnswer(std::optional<std::string> path) {
-    State().answers.push_back(std::move(path));
+    State().answers.push_back({std::move(path), {}});
+}
+
+void QueueSaveAnswerFor(std::string prompt, std::string path) {
+    State().answers.push_back({std::move(path), std::move(prompt)});
 }
 
 std::vector<std::string> ProposedSaveNames() {
@@ -58,9 +66,13 @@ extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const
     SaveDialogState& s = State();
     s.proposed.emplace_back(path, strnlen(path, kLongestPath));
     std::optional<std::string> answer;
-    if (!s.answers.empty()) {
-        answer = std::move(s.answers.front());
-        s.answers.pop_front();
+    const std::string asked = prompt == nullptr ? "" : prompt;
+    const auto queued = std::find_if(s.answers.begin(), s.answers.end(), [&](const auto& a) {
+        return a.prompt.empty() || a.prompt == asked;
+    });
+    if (queued != s.answers.end()) {
+        answer = std::move(queued->path);
+        s.answers.erase(queued);
     } else if (s.prompt) {
         host::SavePrompt ask = s.prompt;
         answer = ask(prompt == nullptr ? "" : prompt, s.proposed.back());

@@ -255,8 +255,8 @@ TEST(FurtherListFiles, AFurtherListIsProposedBesideTheFirstAndCreatedAfresh) {
     ASSERT_EQ(ChooseFurtherListFile(first.c_str(), 0, 2, &reference, &file), 0);
     EXPECT_EQ(host::ProposedSaveNames(), std::vector<std::string>{second.string()});
     EXPECT_STREQ(reference.path, second.c_str());
-    EXPECT_EQ(Contents(second), "");
     EXPECT_EQ(HostCloseFile(file), 0);
+    EXPECT_EQ(Contents(second), "");  // replaced when closed
 
     // A cancelled dialog creates nothing.
     host::QueueSaveAnswer(std::nullopt);
