@@ -181,12 +181,21 @@ class ListParser {
         }
         if (rate) {
             list_.rate = *rate;
-        } else if (dropFrame || highest >= 25) {
+        } else if (dropFrame) {
             list_.rate = 30;
+            list_.rateReason = "read at 30 frames per second: its time codes are drop-frame";
+        } else if (highest >= 25) {
+            list_.rate = 30;
+            list_.rateReason =
+                "read at 30 frames per second: a frame number reaches " + std::to_string(highest);
         } else if (highest == 24) {
             list_.rate = 25;
+            list_.rateReason = "read at 25 frames per second: no frame number is above 24";
         } else {
             list_.rate = 30;
+            list_.rateReason = "read at 30 frames per second, as no frame number is above " +
+                               std::to_string(std::max(highest, 0)) +
+                               " (give --rate 24 for a 24 fps list)";
         }
         if (dropFrame && list_.rate != 30) {
             warnings_.push_back(

@@ -75,6 +75,7 @@ struct SonyDocument {
 
 struct SonyList {
     int rate = 30;
+    std::string rateReason;  // why the list is read at its rate, when --rate did not say
     bool dropFrame = false;  // record time codes are drop-frame
     bool sourceDropFrame = false;
     std::vector<SonyDocument> documents;  // the main list, then a B-roll document after it

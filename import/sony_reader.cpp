@@ -278,6 +278,9 @@ ImportResult ImportSony(const std::string& bytes, const std::string& documentNam
     ImportResult result;
     std::vector<std::string>& warnings = result.warnings;
     SonyList list = importing::ReadSonyList(bytes, documentName, options.read, warnings);
+    if (!list.rateReason.empty()) {
+        result.notes.push_back("the list is " + list.rateReason);
+    }
     std::optional<SonyList> brollList;
     if (options.broll) {
         std::vector<std::string> brollWarnings;
