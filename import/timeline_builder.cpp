@@ -98,6 +98,15 @@ Json RecordJson(const Record& record, bool withLevels) {
         for (const LevelPoint& point : record.levels) {
             points.push_back({point.at, point.level});
         }
+        // A record that runs on into a transition after its given levels fades out there.
+        const int32_t length = record.out - record.in;
+        const LevelPoint& last = record.levels.back();
+        if (record.fadeOut > 0 && last.at < length) {
+            if (length - record.fadeOut > last.at) {
+                points.push_back({length - record.fadeOut, last.level});
+            }
+            points.push_back({length, 0});
+        }
         json["levels"] = Json{{"points", points}};
     } else if (withLevels && (record.fadeIn > 0 || record.fadeOut > 0)) {
         json["levels"] = Levels(record);

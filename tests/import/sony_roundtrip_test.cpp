@@ -27,6 +27,8 @@ const Timeline kTimelines[] = {
     {"examples/film.json", {}},
     {"examples/keys.json", {"follows", "separately", "at-end"}},
     {"examples/pal.json", {}},
+    {"examples/interview.edl", {}},
+    {"examples/interview.otio", {}},
     // A key played at a speed: its key line's source out counts from where the key's clip
     // lies on its own track, which the list does not show.
     {"tests/data/documents/demo.json", {"follows", "separately", "at-end"}},
@@ -38,46 +40,49 @@ TEST(SonyRoundTrip, ExportImportExportGivesTheSameBytesAndVerifies) {
         const std::string path = std::string(EXSONY_SOURCE_DIR "/") + timeline.file;
         for (const std::string audio : {"follows", "separately", "at-end"}) {
             for (const std::string placement : {"--broll-separate", "--broll-in-main"}) {
-                const std::string name = std::string(timeline.file) + " " + audio + " " + placement;
-                SonyRunFolder folder;
-                const std::string options = "--yes --broll " + placement + " --audio " + audio +
-                                            " --level-notes audio-and-keys";
-                std::string err;
-                ASSERT_EQ(
-                    folder.Run("export '" + path + "' -o a.EDL --broll-output a.BREEL " + options,
-                               nullptr, &err),
-                    0)
-                    << name << ": " << err;
-                const bool separate = folder.Has("a.BREEL");
-                const std::string broll = separate ? " --broll a.BREEL" : "";
-                EXPECT_EQ(folder.Run("import a.EDL -o a.json" + broll, nullptr, &err), 0)
-                    << name << ": " << err;
-                std::string out;
-                EXPECT_EQ(folder.Run("verify '" + path + "' a.EDL" + broll, &out, &err), 0)
-                    << name << ": " << out << err;
-                EXPECT_EQ(out, "") << name;
-                ASSERT_EQ(folder.Run("export a.EDL -o b.EDL --broll-output b.BREEL " + options +
-                                         (separate ? " --broll-list a.BREEL" : ""),
-                                     nullptr, &err),
-                          0)
-                    << name << ": " << err;
-                const bool exact = std::find(timeline.notExact.begin(), timeline.notExact.end(),
-                                             audio) == timeline.notExact.end();
-                if (exact) {
-                    std::string first, second;
-                    folder.Run("decode a.EDL", &first);
-                    folder.Run("decode b.EDL", &second);
-                    EXPECT_TRUE(folder.Read("a.EDL") == folder.Read("b.EDL")) << name << "\n"
-                                                                              << first << "\n"
-                                                                              << second;
-                    EXPECT_TRUE(folder.Read("a.BREEL") == folder.Read("b.BREEL")) << name;
+                for (const std::string notes : {"none", "audio-and-keys"}) {
+                    const std::string name =
+                        std::string(timeline.file) + " " + audio + " " + placement + " " + notes;
+                    SonyRunFolder folder;
+                    const std::string options = "--yes --broll " + placement + " --audio " + audio +
+                                                " --level-notes " + notes;
+                    std::string err;
+                    ASSERT_EQ(folder.Run("export '" + path + "' -o a.EDL --broll-output a.BREEL " +
+                                             options,
+                                         nullptr, &err),
+                              0)
+                        << name << ": " << err;
+                    const bool separate = folder.Has("a.BREEL");
+                    const std::string broll = separate ? " --broll a.BREEL" : "";
+                    EXPECT_EQ(folder.Run("import a.EDL -o a.json" + broll, nullptr, &err), 0)
+                        << name << ": " << err;
+                    std::string out;
+                    EXPECT_EQ(folder.Run("verify '" + path + "' a.EDL" + broll, &out, &err), 0)
+                        << name << ": " << out << err;
+                    EXPECT_EQ(out, "") << name;
+                    ASSERT_EQ(folder.Run("export a.EDL -o b.EDL --broll-output b.BREEL " + options +
+                                             (separate ? " --broll-list a.BREEL" : ""),
+                                         nullptr, &err),
+                              0)
+                        << name << ": " << err;
+                    const bool exact = std::find(timeline.notExact.begin(), timeline.notExact.end(),
+                                                 audio) == timeline.notExact.end();
+                    if (exact) {
+                        std::string first, second;
+                        folder.Run("decode a.EDL", &first);
+                        folder.Run("decode b.EDL", &second);
+                        EXPECT_TRUE(folder.Read("a.EDL") == folder.Read("b.EDL")) << name << "\n"
+                                                                                  << first << "\n"
+                                                                                  << second;
+                        EXPECT_TRUE(folder.Read("a.BREEL") == folder.Read("b.BREEL")) << name;
+                    }
+                    // What comes back shows the timeline, exact or not.
+                    EXPECT_EQ(folder.Run("verify a.json b.EDL" +
+                                             std::string(separate ? " --broll b.BREEL" : ""),
+                                         &out, &err),
+                              0)
+                        << name << ": " << out << err;
                 }
-                // What comes back shows the timeline, exact or not.
-                EXPECT_EQ(folder.Run("verify a.json b.EDL" +
-                                         std::string(separate ? " --broll b.BREEL" : ""),
-                                     &out, &err),
-                          0)
-                    << name << ": " << out << err;
             }
         }
     }
