@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/convert_command.h"
 #include "cli/decode_command.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
@@ -126,6 +127,13 @@ int RunCommand(int argc, char** argv, std::ostream& out) {
         "Exit status: 0 the list shows the timeline, 1 it does not (each difference is printed "
         "with its event and record time), 2 a usage or input error.");
 
+    cli::ConvertCommandOptions convertOptions;
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert",
+        "Write a timeline (a document, a CMX 3600 list or an OpenTimelineIO file) as a CMX 3600 "
+        "list, an OpenTimelineIO timeline or a timeline document");
+    cli::AddConvertOptions(*convertCommand, convertOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -145,6 +153,9 @@ int RunCommand(int argc, char** argv, std::ostream& out) {
         return WithModule([&](const cli::ModuleEntry& module) {
             return cli::RunVerify(verifyOptions, module, out, std::cerr);
         });
+    }
+    if (*convertCommand) {
+        return cli::RunConvert(convertOptions, std::cerr);
     }
     if (*importCommand) {
         return cli::RunImport(importOptions, out, std::cerr);

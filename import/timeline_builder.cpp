@@ -291,6 +291,11 @@ void Layout::AddSound(const Edit& edit) {
     }
     const Transition& transition = edit.transition;
     std::vector<Record>& track = audio_[size_t(AudioTrackFor(mask, side))].records;
+    if (transition.from == Outgoing::Black && !RunsOn(track, edit.recordIn) && edit.source) {
+        // Out of silence nothing plays on: the sound fades in on the track it is on.
+        LaySound(mask, side, *edit.source, edit.recordIn, edit.recordOut, length, 0, edit.place);
+        return;
+    }
     if (transition.from == Outgoing::Previous && RunsOn(track, edit.recordIn)) {
         RunOn(track, length, edit.place);
     } else if (transition.from == Outgoing::Given) {

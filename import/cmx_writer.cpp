@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony importers
+// A programme of edits written as a CMX 3600 edit decision list.
+#include "import/cmx_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "host/host.h"
+
+namespace cli::importing {
+
+namespace {
+
+constexpr size_t kReelColumnWidth = 8;
+constexpr size_t kChannelWidth = 5;
+constexpr size_t kTypeWidth = 4;
+constexpr size_t kDurationWidth = 3;
+constexpr const char* kLineEnd = "\r\n";
+
+int8_t RateCode(int rate) {
+    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
+}
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+/// The channel field of an edit and the AUD line its channels 3 and 4 need ("" for none).
+std::pair<std::string, std::string> ChannelFields(bool picture, uint16_t audio) {
+    const uint16_t low = audio & (kAudio1 | kAudio2);
+    std::string field;
+    if (picture) {
+        field = low == kAudio1               ? "B"
+                : low == kAudio2             ? "A2/V"
+                : low == (kAudio1 | kAudio2) ? "AA/V"
+                                             : "V";
+    } else {
+        field = low == kAudio1               ? "A"
+                : low == kAudio2             ? "A2"
+                : low == (kAudio1 | kAudio2) ? "AA"
+                                             : "NONE";
+    }
+    std::string aud;
+    if ((audio & kAudio3) != 0 && (audio & kAudio4) != 0) {
+        aud = "AUD  3    4";
+    } else if ((audio & kAudio3) != 0) {
+        aud = "AUD  3";
+    } else if ((audio & kAudio4) != 0) {
+        aud = "AUD  4";
+    }
+    return {field, aud};
+}
+
+/// The frames of source an edit plays at its speed over `length` record frames.
+int32_t SourceLength(int32_t length, const std::optional<int16_t>& speed) {
+    if (!speed) {
+        return length;
+    }
+    return int32_t(std::llround(double(length) * *speed / 100.0));
+}
+
+class ListWriter {
+  public:
+    ListWriter(const Programme& programme, const CmxWriteOptions& options,
+               std::vector<std::string>& warnings)
+        : programme_(programme),
+          options_(options),
+          warnings_(warnings),
+          reelWidth_(std::max(kReelColumnWidth, options.reelLength)) {}
+
+    std::string Write() {
+        text_ += "TITLE: " + programme_.name + kLineEnd;
+        text_ += std::string("FCM: ") + (programme_.dropFrame ? "DROP FRAME" : "NON-DROP FRAME") +
+                 kLineEnd;
+        for (size_t i = 0; i < programme_.edits.size(); ++i) {
+            WriteEdit(i);
+        }
+        if (!programme_.layers.empty()) {
+            warnings_.push_back(std::to_string(programme_.layers.size()) +
+                                " picture layer(s) above the programme are left out: a CMX 3600 "
+                                "list holds one key over each edit");
+        }
+        return text_;
+    }
+
+  private:
+    struct Line {
+        std::string reel;  // as the list writes it
+        bool picture = false;
+        uint16_t audio = 0;
+        std::string type = "C";
+        int32_t duration = -1;  // none
+        int32_t sourceIn = 0;
+        int32_t sourceOut = 0;
+        int32_t recordIn = 0;
+        int32_t recordOut = 0;
+        std::optional<int16_t> speed;
+        std::string fullName;  // the source's name when the reel field cuts it
+    };
+
+    std::string Timecode(int32_t frames) const {
+        std::string text =
+            host::FormatTimecode(frames, programme_.dropFrame, RateCode(programme_.frameRate));
+        if (programme_.dropFrame) {
+            text[8] = ';';
+        }
+        return text;
+    }
+
+    /// The reel field of a source: the name without spaces, cut to the reel length.
+    std::string ReelField(const std::optional<Source>& source, std::string& fullName,
+                          const std::string& place) {
+        if (!source) {
+            return "BL";
+        }
+        std::string name = source->reel;
+        for (char& c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte <= ' ' || byte >= 0x7F) {
+                c = '_';
+            }
+        }
+        if (name.empty()) {
+            name = "AX";
+            if (!warnedUnnamed_) {
+                warnings_.push_back(place + ": a source without a reel name is written as AX");
+                warnedUnnamed_ = true;
+            }
+        }
+        if (name.size() > options_.reelLength) {
+            name.resize(options_.reelLength);
+        }
+        if (name != source->reel && !source->reel.empty()) {
+            fullName = source->reel;
+        }
+        auto [as, first] = reelsAs_.try_emplace(name, source->reel);
+        if (!first && as->second != source->reel) {
+            warnings_.push_back(place + ": reels \"" + as->second + "\" and \"" + source->reel +
+                                "\" are both written as \"" + name + "\"");
+            as->second = source->reel;
+        }
+        return name;
+    }
+
+    Line LineOf(const std::optional<Source>& source, int32_t in, int32_t out, bool picture,
+                uint16_t audio, const std::string& place) {
+        Line line;
+        line.reel = ReelField(source, line.fullName, place);
+        line.picture = picture;
+        line.audio = audio;
+        line.recordIn = in;
+        line.recordOut = out;
+        if (source) {
+            line.sourceIn = source->in;
+            line.sourceOut = source->in + SourceLength(out - in, source->speed);
+            if (source->speed && *source->speed == 0) {
+                line.sourceOut = source->in + 1;  // a freeze frame shows one source frame
+            }
+            line.speed = source->speed;
+        } else {
+            line.sourceIn = 0;
+            line.sourceOut = out - in;
+        }
+        return line;
+    }
+
+    void Emit(const std::string& number, const Line& line) {
+        const auto [channels, aud] = ChannelFields(line.picture, line.audio);
+        std::string text = number + (number.size() > 3 ? " " : "  ");
+        text += Padded(line.reel, reelWidth_) + " ";
+        text += Padded(channels, kChannelWidth) + " ";
+        text += Padded(line.type, kTypeWidth) + " ";
+        if (line.duration >= 0) {
+            char duration[16];
+            std::snprintf(duration, sizeof duration, "%03d", int(line.duration));
+            text += Padded(duration, kDurationWidth) + " ";
+        } else {
+            text += std::string(kDurationWidth, ' ') + " ";
+        }
+        text += Timecode(line.sourceIn) + " " + Timecode(line.sourceOut) + " " +
+                Timecode(options_.start + line.recordIn) + " " +
+                Timecode(options_.start + line.recordOut);
+        text_ += text + kLineEnd;
+        if (line.speed) {
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%05.1f",
+                          double(*line.speed) * programme_.frameRate / 100.0);
+            text_ += "M2   " + Padded(line.reel, reelWidth_) + "       " + speed +
+                     std::string(16, ' ') + Timecode(line.sourceIn) + kLineEnd;
+        }
+        if (!aud.empty()) {
+            text_ += aud + kLineEnd;
+        }
+    }
+
+    void Comments(const std::vector<Line>& lines) {
+        for (const Line& line : lines) {
+            if (!line.fullName.empty()) {
+                text_ += "* FROM CLIP NAME:  " + line.fullName + kLineEnd;
+            }
+        }
+    }
+
+    std::string NextNumber() {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", ++event_);
+        return number;
+    }
+
+    /// The edit before `index` that the transition of edit `index` comes out of: the last
+    /// edit of the same picture or sound that ends where it starts.
+    const Edit* Previous(size_t index) const {
+        const Edit& edit = programme_.edits[index];
+        for (size_t i = index; i > 0; --i) {
+            const Edit& before = programme_.edits[i - 1];
+            const bool same =
+                edit.picture ? before.picture : (!before.picture && before.audio == edit.audio);
+            if (same) {
+                return before.recordOut == edit.recordIn ? &before : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    void WriteEdit(size_t index) {
+        const Edit& edit = programme_.edits[index];
+        if (!edit.picture && edit.audio == 0) {
+            return;
+        }
+        std::vector<Line> lines;
+        const std::string number = NextNumber();
+        Line line = LineOf(edit.source, edit.recordIn, edit.recordOut, edit.picture, edit.audio,
+                           edit.place);
+        const Transition& transition = edit.transition;
+        if (transition.kind != TransitionKind::Cut) {
+            Line from;
+            if (transition.from == Outgoing::Given) {
+                from = LineOf(transition.given, edit.recordIn, edit.recordIn,
+                              transition.givenPicture || edit.picture,
+                              transition.givenPicture ? transition.givenAudio : edit.audio,
+                              edit.place);
+            } else if (const Edit* previous =
+                           transition.from == Outgoing::Previous ? Previous(index) : nullptr;
+                       previous != nullptr && previous->source) {
+                Source at = *previous->source;
+                at.in += SourceLength(previous->recordOut - previous->recordIn, at.speed);
+                from = LineOf(at, edit.recordIn, edit.recordIn, previous->picture, previous->audio,
+                              edit.place);
+            } else {
+                from = LineOf(std::nullopt, edit.recordIn, edit.recordIn, edit.picture, edit.audio,
+                              edit.place);
+            }
+            from.sourceOut = from.sourceIn;
+            Emit(number, from);
+            lines.push_back(from);
+            if (transition.kind == TransitionKind::Wipe) {
+                char type[16];
+                std::snprintf(type, sizeof type, "W%03d", transition.wipeNumber % 1000);
+                line.type = type;
+            } else {
+                line.type = "D";
+            }
+            line.duration = transition.duration;
+        }
+        if (edit.key && transition.kind == TransitionKind::Cut) {
+            line.type = "K B";
+        }
+        Emit(number, line);
+        lines.push_back(line);
+        if (edit.key) {
+            const Key& key = *edit.key;
+            const std::string keyNumber = transition.kind == TransitionKind::Cut ? number : "";
+            if (transition.kind != TransitionKind::Cut) {
+                // A key over a transition's edit is an event of its own whose background
+                // line is the edit from the key's start.
+                Comments(lines);
+                lines.clear();
+                const std::string own = NextNumber();
+                std::optional<Source> rest = edit.source;
+                if (rest) {
+                    rest->in += SourceLength(key.recordIn - edit.recordIn, rest->speed);
+                }
+                Line background =
+                    LineOf(rest, key.recordIn, edit.recordOut, true, edit.audio, edit.place);
+                background.type = "K B";
+                Emit(own, background);
+                lines.push_back(background);
+                WriteKey(own, key, edit.place, lines);
+            } else {
+                WriteKey(keyNumber, key, edit.place, lines);
+            }
+        }
+        if (!transition.effectName.empty()) {
+            text_ += "* EFFECT NAME: " + transition.effectName + kLineEnd;
+        }
+        Comments(lines);
+    }
+
+    void WriteKey(const std::string& number, const Key& key, const std::string& place,
+                  std::vector<Line>& lines) {
+        Line line = LineOf(key.foreground, key.recordIn, key.recordOut, true, 0, place);
+        line.type = key.fadeOut ? "KO" : "K";
+        line.duration = key.fade;
+        Emit(number, line);
+        lines.push_back(line);
+    }
+
+    const Programme& programme_;
+    const CmxWriteOptions& options_;
+    std::vector<std::string>& warnings_;
+    const size_t reelWidth_;
+    std::string text_;
+    int event_ = 0;
+    bool warnedUnnamed_ = false;
+    std::map<std::string, std::string> reelsAs_;  // reel field -> the source name it stands for
+};
+
+}  // namespace
+
+std::string WriteCmx(const Programme& programme, const CmxWriteOptions& options,
+                     std::vector<std::string>& warnings) {
+    return ListWriter(programme, options, warnings).Write();
+}
+
+}  // namespace cli::importing

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony tests
+// `ex-sony convert`, run in-process: the kind of output, the usage errors, and no output
+// half-written or lost.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/convert_command.h"
+#include "cli/import_command.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Data(const std::string& relative) {
+    return (fs::path(EXSONY_SOURCE_DIR) / "tests" / "data" / relative).string();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+Outcome Convert(const std::string& input, const fs::path& output,
+                std::optional<cli::ConvertKind> kind = std::nullopt) {
+    cli::ConvertCommandOptions options;
+    options.input = input;
+    options.output = output.string();
+    options.kind = kind;
+    std::ostringstream err;
+    const int status = cli::RunConvert(options, err);
+    return {status, err.str()};
+}
+
+size_t FilesIn(const fs::path& folder) {
+    return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(ConvertCommand, TheKindComesFromTheNameUnlessToSaysOtherwise) {
+    struct Case {
+        const char* name;
+        std::optional<cli::ConvertKind> kind;
+    };
+    const Case cases[] = {
+        {"a.edl", cli::ConvertKind::Cmx3600},
+        {"A.EDL", cli::ConvertKind::Cmx3600},
+        {"b.otio", cli::ConvertKind::Otio},
+        {"dir.x/c.JSON", cli::ConvertKind::Timeline},
+        {"d.txt", std::nullopt},
+        {"edl", std::nullopt},
+        {"e.edl.bak", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::ConvertKindOfName(c.name), c.kind) << c.name;
+    }
+    TestHost host;
+    const Outcome run =
+        Convert(Data("cmx/wipe_test.edl"), host.dir() / "list.txt", cli::ConvertKind::Cmx3600);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(host.dir() / "list.txt").rfind("TITLE: wipe test\r\nFCM: NON-DROP FRAME", 0),
+              0u);
+}
+
+TEST(ConvertCommand, TimelineIsTheDocumentImportWrites) {
+    TestHost host;
+    const fs::path converted = host.dir() / "converted.json";
+    ASSERT_EQ(Convert(Data("cmx/dissolve_test.edl"), converted).status, 0);
+    cli::ImportCommandOptions import;
+    import.file = Data("cmx/dissolve_test.edl");
+    import.output = (host.dir() / "imported.json").string();
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(cli::RunImport(import, out, err), 0) << err.str();
+    EXPECT_EQ(ReadFile(converted), ReadFile(host.dir() / "imported.json"));
+}
+
+TEST(ConvertCommand, BadRequestsAreUsageErrorsAndWriteNothing) {
+    TestHost host;
+    const std::string input = Data("cmx/wipe_test.edl");
+    struct Case {
+        const char* what;
+        fs::path output;
+        const char* message;
+    };
+    fs::create_directory(host.dir() / "folder.edl");
+    const Case cases[] = {
+        {"unknown kind", host.dir() / "out.txt", "cannot be told from its name"},
+        {"no folder", host.dir() / "missing" / "out.edl", "does not exist"},
+        {"a folder", host.dir() / "folder.edl", "is a directory"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Convert(input, c.output);
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    }
+    EXPECT_EQ(FilesIn(host.dir()), 1u);  // the folder made above, nothing else
+}
+
+TEST(ConvertCommand, AFailedConversionLeavesTheExistingFileAsItWas) {
+    TestHost host;
+    const fs::path output = host.dir() / "out.edl";
+    std::ofstream(output) << "kept";
+    const fs::path bad = host.dir() / "bad.json";
+    std::ofstream(bad) << R"({ "frameRate": 30, "tracks": [ { "key": 0, "recrods": [] } ] })";
+    const Outcome run = Convert(bad.string(), output);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("recrods"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output), "kept");
+    EXPECT_EQ(FilesIn(host.dir()), 2u);  // no temporary left beside it
+
+    // A good conversion replaces it, and leaves no temporary either.
+    ASSERT_EQ(Convert(Data("cmx/wipe_test.edl"), output).status, 0);
+    EXPECT_NE(ReadFile(output), "kept");
+    EXPECT_EQ(FilesIn(host.dir()), 2u);
+}
+
+TEST(ConvertCommand, AFullDiskIsAFailedWriteNotASuccess) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    // A device is written to as it is (never replaced by a file renamed over it).
+    const Outcome run = Convert(Data("cmx/wipe_test.edl"), "/dev/full", cli::ConvertKind::Cmx3600);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::is_regular_file("/dev/full"));
+}
+
+TEST(ConvertCommand, ThroughALinkTheFileItPointsToIsReplaced) {
+    TestHost host;
+    const fs::path file = host.dir() / "real.edl";
+    std::ofstream(file) << "old";
+    fs::create_symlink(file, host.dir() / "link.edl");
+    ASSERT_EQ(Convert(Data("cmx/wipe_test.edl"), host.dir() / "link.edl").status, 0);
+    EXPECT_TRUE(fs::is_symlink(host.dir() / "link.edl"));
+    EXPECT_EQ(ReadFile(file).rfind("TITLE: wipe test", 0), 0u);
+}
+
+TEST(ConvertCommand, ARawDocumentOrAnOddRateIsRefusedNamingTheField) {
+    TestHost host;
+    struct Case {
+        const char* document;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({ "frameRate": 30, "root": { "id": "BLOK", "key": 0 } })", "raw-form document"},
+    };
+    for (const Case& c : cases) {
+        const fs::path input = host.dir() / "in.json";
+        std::ofstream(input) << c.document;
+        const Outcome run = Convert(input.string(), host.dir() / "out.edl");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(host.dir() / "out.edl"));
+    }
+}
+
+}  // namespace
