@@ -55,6 +55,7 @@ void LeadIn(Edit& edit, std::vector<Edit>& edits, const OtioTransition& transiti
     }
     edit.transition.kind = transition.kind;
     edit.transition.wipeNumber = transition.wipeNumber;
+    edit.transition.effectName = transition.effectName;
     edit.transition.duration = before + after;
     edit.transition.from = outOfClip ? Outgoing::Previous : Outgoing::Black;
     if (outOfClip) {
@@ -109,6 +110,46 @@ std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t au
         warnings.push_back(track.trailing->path + ": a transition after a gap is left out");
     }
     return edits;
+}
+
+namespace {
+
+bool SameSource(const std::optional<Source>& a, const std::optional<Source>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->reel == b->reel && a->in == b->in && a->speed == b->speed));
+}
+
+bool SameTransition(const Transition& a, const Transition& b) {
+    return a.kind == b.kind && a.wipeNumber == b.wipeNumber && a.duration == b.duration &&
+           a.from == b.from;
+}
+
+}  // namespace
+
+std::vector<Edit> WithSoundJoined(std::vector<Edit> edits) {
+    std::vector<Edit> joined;
+    for (Edit& edit : edits) {
+        Edit* into = nullptr;
+        if (!edit.picture && edit.audio != 0 && edit.source) {
+            for (size_t i = joined.size(); i > 0 && into == nullptr; --i) {
+                Edit& earlier = joined[i - 1];
+                if (earlier.recordIn != edit.recordIn) {
+                    break;  // in record order: no earlier edit starts here
+                }
+                if (earlier.recordOut == edit.recordOut && (earlier.audio & edit.audio) == 0 &&
+                    SameSource(earlier.source, edit.source) &&
+                    SameTransition(earlier.transition, edit.transition) && !earlier.key) {
+                    into = &earlier;
+                }
+            }
+        }
+        if (into != nullptr) {
+            into->audio |= edit.audio;
+        } else {
+            joined.push_back(std::move(edit));
+        }
+    }
+    return joined;
 }
 
 std::vector<Overlay> OverlaysOfTrack(const OtioTrack& track, std::vector<std::string>& warnings) {

@@ -19,6 +19,7 @@ struct OtioTransition {
     int32_t outOffset = 0;  // frames after it
     TransitionKind kind = TransitionKind::Dissolve;
     int wipeNumber = 0;
+    std::string effectName;  // metadata.ex_sony.effect_name, as ex-sony writes it
 };
 
 /// A clip or gap of a track, over [in, out) of track time.

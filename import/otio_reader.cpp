@@ -214,6 +214,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     std::stable_sort(
         programme.edits.begin(), programme.edits.end(),
         [](const importing::Edit& a, const importing::Edit& b) { return a.recordIn < b.recordIn; });
+    programme.edits = importing::WithSoundJoined(std::move(programme.edits));
     for (size_t v = 1; v < video.size(); ++v) {
         programme.layers.push_back(importing::OverlaysOfTrack(video[v], warnings));
     }

@@ -57,6 +57,12 @@ OtioTransition ReadTransition(const OtioJson& value, const std::string& path,
         transition.kind = TransitionKind::Wipe;
         transition.wipeNumber = *wipe;
     }
+    const OtioJson* metadata = Member(value, "metadata");
+    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
+    if (const OtioJson* name = own == nullptr ? nullptr : Member(*own, "effect_name");
+        name != nullptr && name->IsString()) {
+        transition.effectName = Text(*name);
+    }
     return transition;
 }
 
