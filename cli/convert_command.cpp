@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "import/cmx_writer.h"
 #include "import/document_programme.h"
+#include "import/otio_writer.h"
 
 namespace cli {
 
@@ -90,6 +91,9 @@ std::string Render(const ConvertCommandOptions& options, ConvertKind kind, const
     const bool drop = input.start.find(';') != std::string::npos;
     const int32_t start =
         host::ParseTimecodeText(input.start, drop, RateCode(programme.frameRate)).value_or(0);
+    if (kind == ConvertKind::Otio) {
+        return importing::WriteOtio(programme, start, warnings).dump(2) + "\n";
+    }
     importing::CmxWriteOptions cmx;
     cmx.start = start;
     cmx.reelLength = options.reelLength;

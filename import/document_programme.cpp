@@ -141,7 +141,9 @@ void DocumentReader::ReadFiles() {
         }
         if (entry.contains("module")) {
             const auto name = modules_.find(entry["module"].get<std::string>());
-            info.effectName = name == modules_.end() ? "" : name->second;
+            // A document the importers build names the effect by its reference alone.
+            info.effectName =
+                name == modules_.end() ? entry["module"].get<std::string>() : name->second;
         }
         if (entry.contains("tapeStart")) {
             const Json& start = entry["tapeStart"];

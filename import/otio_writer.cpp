@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony importers
+// A programme of edits written as an OpenTimelineIO timeline.
+#include "import/otio_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace cli::importing {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kAudioChannels = 4;
+
+Json Time(double rate, int64_t frames) {
+    return Json{{"OTIO_SCHEMA", "RationalTime.1"}, {"rate", rate}, {"value", double(frames)}};
+}
+
+Json Range(double rate, int64_t start, int64_t duration) {
+    return Json{{"OTIO_SCHEMA", "TimeRange.1"},
+                {"start_time", Time(rate, start)},
+                {"duration", Time(rate, duration)}};
+}
+
+Json Item(const char* schema, const std::string& name) {
+    return Json{{"OTIO_SCHEMA", schema},      {"name", name},
+                {"metadata", Json::object()}, {"effects", Json::array()},
+                {"markers", Json::array()},   {"enabled", true}};
+}
+
+Json Gap(double rate, int32_t length) {
+    Json gap = Item("Gap.1", "");
+    gap["source_range"] = Range(rate, 0, length);
+    return gap;
+}
+
+Json Clip(double rate, const Source& source, int32_t length) {
+    Json clip = Item("Clip.2", source.reel);
+    clip["source_range"] = Range(rate, source.in, length);
+    Json reference{{"OTIO_SCHEMA", "MissingReference.1"},
+                   {"name", source.reel},
+                   {"available_range", nullptr},
+                   {"metadata", Json::object()}};
+    clip["media_references"] = Json{{"DEFAULT_MEDIA", reference}};
+    clip["active_media_reference_key"] = "DEFAULT_MEDIA";
+    if (!source.reel.empty()) {
+        clip["metadata"]["cmx_3600"] = Json{{"reel", source.reel}};
+    }
+    if (source.speed) {
+        Json warp{{"OTIO_SCHEMA", *source.speed == 0 ? "FreezeFrame.1" : "LinearTimeWarp.1"},
+                  {"name", ""},
+                  {"effect_name", *source.speed == 0 ? "FreezeFrame" : "LinearTimeWarp"},
+                  {"metadata", Json::object()},
+                  {"time_scalar", *source.speed / 100.0}};
+        clip["effects"].push_back(warp);
+    }
+    return clip;
+}
+
+Json TransitionItem(double rate, const Transition& transition) {
+    Json item{{"OTIO_SCHEMA", "Transition.1"},
+              {"name", transition.effectName},
+              {"metadata", Json::object()},
+              {"in_offset", Time(rate, 0)},
+              {"out_offset", Time(rate, transition.duration)}};
+    if (!transition.effectName.empty()) {
+        item["metadata"]["ex_sony"] = Json{{"effect_name", transition.effectName}};
+    }
+    if (transition.kind == TransitionKind::Wipe) {
+        char code[16];
+        std::snprintf(code, sizeof code, "W%03d", transition.wipeNumber % 1000);
+        item["transition_type"] = "Custom_Transition";
+        item["metadata"]["cmx_3600"] =
+            Json{{"transition", code}, {"wipe_number", transition.wipeNumber}};
+    } else {
+        item["transition_type"] = "SMPTE_Dissolve";
+    }
+    return item;
+}
+
+Json Track(const std::string& name, const char* kind) {
+    Json track = Item("Track.1", name);
+    track["kind"] = kind;
+    track["source_range"] = nullptr;
+    track["children"] = Json::array();
+    return track;
+}
+
+/// Lays items end to end on a track, with gaps where nothing plays.
+class TrackLayout {
+  public:
+    TrackLayout(Json& track, double rate) : track_(track), rate_(rate) {}
+
+    int32_t reached() const { return reached_; }
+
+    /// The sound of the track's last clip fades out through a picture transition at
+    /// `at` that it does not go on into: a transition into the gap that follows.
+    void FadeOut(int32_t at, const Transition& transition) {
+        if (at == reached_ && lastIsClip_) {
+            pending_ = transition;
+        }
+    }
+
+    /// A fade still pending at the track's end goes into black past it.
+    void Finish() {
+        if (pending_) {
+            track_["children"].push_back(TransitionItem(rate_, *pending_));
+            pending_.reset();
+        }
+    }
+
+    void Add(const std::optional<Source>& source, int32_t in, int32_t out,
+             const Transition* transition, Json metadata = Json()) {
+        if (pending_ && in > reached_) {
+            track_["children"].push_back(TransitionItem(rate_, *pending_));
+        }
+        pending_.reset();
+        if (in > reached_) {
+            track_["children"].push_back(Gap(rate_, in - reached_));
+        }
+        if (transition != nullptr && transition->kind != TransitionKind::Cut) {
+            track_["children"].push_back(TransitionItem(rate_, *transition));
+        }
+        Json item = source ? Clip(rate_, *source, out - in) : Gap(rate_, out - in);
+        if (!metadata.is_null()) {
+            item["metadata"]["ex_sony"] = metadata;
+        }
+        track_["children"].push_back(item);
+        reached_ = out;
+        lastIsClip_ = source.has_value();
+    }
+
+  private:
+    Json& track_;
+    double rate_;
+    int32_t reached_ = 0;
+    bool lastIsClip_ = false;
+    std::optional<Transition> pending_;
+};
+
+}  // namespace
+
+nlohmann::json WriteOtio(const Programme& programme, int32_t start,
+                         std::vector<std::string>& warnings) {
+    const double rate = programme.frameRate;
+    Json tracks = Json::array();
+
+    Json picture = Track("V1", "Video");
+    TrackLayout pictureLayout(picture, rate);
+    Json keys = Track("V2", "Video");
+    TrackLayout keyLayout(keys, rate);
+    bool anyKey = false;
+    std::vector<Json> sound;
+    std::vector<TrackLayout> soundLayouts;
+    sound.reserve(kAudioChannels);
+    for (int channel = 0; channel < kAudioChannels; ++channel) {
+        sound.push_back(Track("A" + std::to_string(channel + 1), "Audio"));
+    }
+    for (int channel = 0; channel < kAudioChannels; ++channel) {
+        soundLayouts.emplace_back(sound[size_t(channel)], rate);
+    }
+
+    for (const Edit& edit : programme.edits) {
+        if (edit.picture) {
+            pictureLayout.Add(edit.source, edit.recordIn, edit.recordOut, &edit.transition);
+            if (edit.key) {
+                const Key& key = *edit.key;
+                if (key.recordIn < keyLayout.reached()) {
+                    warnings.push_back(edit.place + ": a key over another key's time is left out");
+                } else {
+                    keyLayout.Add(key.foreground, key.recordIn, key.recordOut, nullptr,
+                                  Json{{"key", {{"fade", key.fade}, {"fade_out", key.fadeOut}}}});
+                    anyKey = true;
+                }
+            }
+        }
+        for (int channel = 0; channel < kAudioChannels; ++channel) {
+            if ((edit.audio & (1u << channel)) == 0) {
+                if (edit.picture && edit.transition.kind != TransitionKind::Cut) {
+                    soundLayouts[size_t(channel)].FadeOut(edit.recordIn, edit.transition);
+                }
+                continue;
+            }
+            TrackLayout& layout = soundLayouts[size_t(channel)];
+            if (edit.recordIn < layout.reached()) {
+                warnings.push_back(edit.place + ": sound over other sound of channel A" +
+                                   std::to_string(channel + 1) + " is left out");
+                continue;
+            }
+            layout.Add(edit.source, edit.recordIn, edit.recordOut, &edit.transition);
+        }
+    }
+
+    for (TrackLayout& layout : soundLayouts) {
+        layout.Finish();
+    }
+    tracks.push_back(picture);
+    if (anyKey) {
+        tracks.push_back(keys);
+    }
+    for (size_t i = 0; i < programme.layers.size(); ++i) {
+        Json layer = Track("V" + std::to_string(tracks.size() + 1), "Video");
+        TrackLayout layout(layer, rate);
+        for (const Overlay& overlay : programme.layers[i]) {
+            if (overlay.recordIn < layout.reached()) {
+                warnings.push_back(overlay.place + ": an overlapping clip of a layer is left out");
+                continue;
+            }
+            layout.Add(overlay.source, overlay.recordIn, overlay.recordOut, nullptr);
+        }
+        tracks.push_back(layer);
+    }
+    for (int channel = 0; channel < kAudioChannels; ++channel) {
+        if (!sound[size_t(channel)]["children"].empty()) {
+            tracks.push_back(sound[size_t(channel)]);
+        }
+    }
+
+    Json stack = Item("Stack.1", "tracks");
+    stack["source_range"] = nullptr;
+    stack["children"] = tracks;
+    return Json{{"OTIO_SCHEMA", "Timeline.1"},
+                {"name", programme.name},
+                {"metadata", Json::object()},
+                {"global_start_time", Time(rate, start)},
+                {"tracks", stack}};
+}
+
+}  // namespace cli::importing
