@@ -125,8 +125,7 @@ std::vector<LevelPoint> LevelsFrom(const std::vector<importing::SonyLevel>& note
 
 class ProgrammeBuilder {
   public:
-    ProgrammeBuilder(const std::string& file, std::vector<std::string>& warnings)
-        : file_(file), warnings_(warnings) {}
+    explicit ProgrammeBuilder(std::vector<std::string>& warnings) : warnings_(warnings) {}
 
     void Add(const SonyEvent& event) {
         const SonyEditLine& line = event.Main();
@@ -243,7 +242,6 @@ class ProgrammeBuilder {
         beside_.push_back(std::move(edit));
     }
 
-    const std::string& file_;
     std::vector<std::string>& warnings_;
     std::vector<Edit> edits_;
     std::vector<Edit> beside_;
@@ -304,7 +302,7 @@ ImportResult ImportSony(const std::string& bytes, const std::string& documentNam
     const std::string title = list.documents.front().title;
     list = WithBrollResolved(std::move(list), brollList, warnings);
 
-    ProgrammeBuilder builder(documentName, warnings);
+    ProgrammeBuilder builder(warnings);
     for (const SonyEvent& event : list.documents.front().events) {
         builder.Add(event);
     }
