@@ -230,8 +230,8 @@ class ListWriter {
 
     void WriteEdit(size_t index) {
         const Edit& edit = programme_.edits[index];
-        if (!edit.picture && edit.audio == 0) {
-            return;
+        if ((!edit.picture && edit.audio == 0) || edit.recordOut <= edit.recordIn) {
+            return;  // nothing a list's event can show
         }
         std::vector<Line> lines;
         const std::string number = NextNumber();

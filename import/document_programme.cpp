@@ -275,6 +275,7 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
         std::optional<Transition> transition;
         bool black = false;
         int side = kTrackA;
+        bool dropped = false;  // the outgoing clip of a transition, given by the transition
     };
     std::vector<Piece> pieces;
     for (int side = 0; side < 2; ++side) {
@@ -295,11 +296,16 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
         const bool fromA = item.direction == 0;
         Piece* outgoing = nullptr;
         Piece* incoming = nullptr;
+        Piece* outgoingTail = nullptr;  // an outgoing record of its own that starts there
         for (Piece& piece : pieces) {
-            if (piece.black) {
+            if (piece.black || piece.dropped) {
                 continue;
             }
             const bool pieceOnA = piece.side == kTrackA;
+            if (pieceOnA == fromA && piece.in == item.in && piece.out > item.in &&
+                !piece.transition) {
+                outgoingTail = &piece;
+            }
             if (pieceOnA == fromA && piece.in < item.in && piece.out > item.in) {
                 if (outgoing == nullptr || piece.in > outgoing->in) {
                     outgoing = &piece;
@@ -317,6 +323,16 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
         transition.wipeNumber = wipe ? std::stoi(item.code.substr(2, 2)) : 0;
         transition.duration = item.out - item.in;
         transition.from = outgoing != nullptr ? Outgoing::Previous : Outgoing::Black;
+        if (outgoing == nullptr && outgoingTail != nullptr) {
+            // The outgoing source has a record of its own over the transition (as a list's
+            // from-line gives it): the transition comes out of that source.
+            if (std::optional<Source> given = SourceOf(outgoingTail->record.clip)) {
+                transition.from = Outgoing::Given;
+                transition.given = *given;
+                transition.givenPicture = true;
+            }
+            outgoingTail->dropped = true;
+        }
         if (const FileInfo* effect = FileOf(item.clip); effect != nullptr) {
             transition.effectName = effect->effectName;
         }
@@ -339,6 +355,9 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
                      [](const Piece& a, const Piece& b) { return a.in < b.in; });
     int32_t reached = 0;
     for (const Piece& piece : pieces) {
+        if (piece.dropped) {
+            continue;
+        }
         if (piece.in > reached) {
             Edit black;
             black.place = "black at frame " + std::to_string(reached);
@@ -414,6 +433,9 @@ void DocumentReader::AddSound(std::vector<Edit>& edits) {
             }
             if (next != nullptr && next->in < record.out) {
                 edit.recordOut = next->in;
+                if (edit.recordOut <= edit.recordIn) {
+                    continue;  // the next record takes its whole span
+                }
             } else if (record.fadeOut > 0 && record.fadeOut < record.out - edit.recordIn) {
                 edit.recordOut = record.out - record.fadeOut;
                 edits.push_back(edit);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/convert_command.h"
@@ -81,6 +82,33 @@ INSTANTIATE_TEST_SUITE_P(Samples, ThroughCmx,
                                            Input{"examples/interview.otio", 30},
                                            Input{"examples/audio.json", 30},
                                            Input{"examples/film.json", 24}),
+                         TestName);
+
+class SonyListThroughCmx : public ::testing::TestWithParam<Input> {};
+
+/// A Sony list (as decode shows it, which the Sony reader reads) converted to CMX 3600 and
+/// exported again is the same list, where the CMX form holds what the list holds.
+TEST_P(SonyListThroughCmx, GivesTheSameSonyListBack) {
+    const Input input = GetParam();
+    TestHost host;
+    const std::string arguments = "--no-broll --rate " + std::to_string(input.rate);
+    const std::string list = Exported(Source(input.file), arguments);
+    const fs::path listFile = host.dir() / "list.txt";
+    std::ofstream(listFile, std::ios::binary) << list;
+    cli::ConvertCommandOptions options;
+    options.input = listFile.string();
+    options.output = (host.dir() / "list.edl").string();
+    options.read.rate = input.rate;
+    options.reelLength = 15;
+    std::ostringstream err;
+    ASSERT_EQ(cli::RunConvert(options, err), 0) << err.str();
+    EXPECT_EQ(Exported(options.output, arguments), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SonyListThroughCmx,
+                         ::testing::Values(Input{"examples/interview.edl", 30},
+                                           Input{"examples/film.json", 24},
+                                           Input{"examples/pal.json", 25}),
                          TestName);
 
 }  // namespace
