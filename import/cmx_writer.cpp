@@ -65,6 +65,17 @@ int32_t SourceLength(int32_t length, const std::optional<int16_t>& speed) {
     return int32_t(std::llround(double(length) * *speed / 100.0));
 }
 
+/// Whether key levels are no more than one fade: off and fully on only, not off at both ends.
+bool IsOneFade(const std::vector<LevelPoint>& levels) {
+    if (levels.empty()) {
+        return true;
+    }
+    const bool onlyOffAndOn =
+        std::all_of(levels.begin(), levels.end(),
+                    [](const LevelPoint& point) { return point.level == 0 || point.level == 10; });
+    return onlyOffAndOn && !(levels.front().level == 0 && levels.back().level == 0);
+}
+
 class ListWriter {
   public:
     ListWriter(const Programme& programme, const CmxWriteOptions& options,
@@ -291,9 +302,9 @@ class ListWriter {
                 background.type = "K B";
                 Emit(own, background);
                 lines.push_back(background);
-                WriteKey(own, key, edit.place, lines);
+                WriteKey(own, edit, edit.place, lines);
             } else {
-                WriteKey(keyNumber, key, edit.place, lines);
+                WriteKey(keyNumber, edit, edit.place, lines);
             }
         }
         if (!transition.effectName.empty()) {
@@ -302,8 +313,18 @@ class ListWriter {
         Comments(lines);
     }
 
-    void WriteKey(const std::string& number, const Key& key, const std::string& place,
+    void WriteKey(const std::string& number, const Edit& edit, const std::string& place,
                   std::vector<Line>& lines) {
+        const Key& key = *edit.key;
+        if (edit.keyType && *edit.keyType != 0) {
+            warnings_.push_back(place + ": the key type " + std::to_string(*edit.keyType) +
+                                " is not kept: a CMX 3600 list has none");
+        }
+        if (!IsOneFade(edit.keyLevels)) {
+            warnings_.push_back(place +
+                                ": the key's levels are kept as its fade alone: a CMX 3600 "
+                                "list has no other levels");
+        }
         Line line = LineOf(key.foreground, key.recordIn, key.recordOut, true, 0, place);
         line.type = key.fadeOut ? "KO" : "K";
         line.duration = key.fade;

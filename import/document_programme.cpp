@@ -44,6 +44,7 @@ struct Record {
     int32_t fadeIn = 0;   // the record's levels rise from 0 over this many frames
     int32_t fadeOut = 0;  // and fall to 0 over the last this many
     bool otherLevels = false;
+    std::vector<LevelPoint> points;  // the record's level points as given
     int16_t keyType = 0;
     std::string code;
     int direction = 0;
@@ -60,6 +61,9 @@ void ReadFades(const Json& levels, int32_t length, int full, Record& record) {
         return;
     }
     const Json& points = levels["points"];
+    for (const Json& point : points) {
+        record.points.push_back(LevelPoint{point[0].get<int32_t>(), point[1].get<int16_t>()});
+    }
     const int32_t firstTime = points.front()[0].get<int32_t>();
     const int firstLevel = points.front()[1].get<int>();
     const int32_t lastTime = points.back()[0].get<int32_t>();
@@ -462,14 +466,6 @@ void DocumentReader::AddKeys(std::vector<Edit>& edits, Programme& programme) {
             if (record.out <= record.in) {
                 continue;
             }
-            if (record.keyType != 0) {
-                warnings_.push_back(Place("superimpose", record) + ": the key type " +
-                                    std::to_string(record.keyType) + " is not kept");
-            }
-            if (record.otherLevels || (record.fadeIn > 0 && record.fadeOut > 0)) {
-                warnings_.push_back(Place("superimpose", record) +
-                                    ": key levels other than one fade are not kept");
-            }
             Edit* background = nullptr;
             if (track == 0) {
                 for (Edit& edit : edits) {
@@ -487,9 +483,15 @@ void DocumentReader::AddKeys(std::vector<Edit>& edits, Programme& programme) {
                 key.fade = record.fadeIn > 0 ? record.fadeIn : record.fadeOut;
                 key.fadeOut = record.fadeIn == 0 && record.fadeOut > 0;
                 background->key = key;
+                if (record.keyType != 0) {
+                    background->keyType = record.keyType;
+                }
+                background->keyLevels = record.points;
             } else if (std::optional<Source> source = SourceOf(record.clip)) {
-                layer.push_back(
-                    Overlay{Place("superimpose", record), *source, record.in, record.out});
+                layer.push_back(Overlay{
+                    Place("superimpose", record), *source, record.in, record.out,
+                    record.keyType != 0 ? std::optional<int16_t>(record.keyType) : std::nullopt,
+                    record.points});
             }
         }
         if (!layer.empty()) {

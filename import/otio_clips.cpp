@@ -131,6 +131,34 @@ const OtioJson* ClipRange(const OtioJson& clip) {
     return reference == nullptr ? nullptr : Member(*reference, "available_range");
 }
 
+/// The key type and levels ex-sony keeps in metadata.ex_sony.key: { "type": 3, "levels":
+/// [[0, 0], [15, 10]] } (times in frames from the clip's start); anything else is ignored.
+void ReadKey(const OtioJson& clip, OtioItem& item) {
+    const OtioJson* metadata = Member(clip, "metadata");
+    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
+    const OtioJson* key = own == nullptr ? nullptr : Member(*own, "key");
+    if (key == nullptr || !key->IsObject()) {
+        return;
+    }
+    if (const OtioJson* type = Member(*key, "type");
+        type != nullptr && type->IsInt() && type->GetInt() >= 0 && type->GetInt() <= 14) {
+        item.keyType = int16_t(type->GetInt());
+    }
+    const OtioJson* levels = Member(*key, "levels");
+    if (levels == nullptr || !levels->IsArray()) {
+        return;
+    }
+    std::vector<LevelPoint> points;
+    for (const OtioJson& point : levels->GetArray()) {
+        if (!point.IsArray() || point.Size() != 2 || !point[0].IsInt() || !point[1].IsInt() ||
+            point[1].GetInt() < 0 || point[1].GetInt() > 10) {
+            return;  // not as ex-sony writes it: no levels
+        }
+        points.push_back(LevelPoint{point[0].GetInt(), int16_t(point[1].GetInt())});
+    }
+    item.keyLevels = std::move(points);
+}
+
 OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameClock& clock,
                   std::vector<std::string>& warnings) {
     const OtioSchema schema = NeedSchema(clip, path);
@@ -162,6 +190,7 @@ OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameCloc
     }
     item.source = Source{reel, clock.Frames(times.start, OtioMemberPath(rangePath, "start_time")),
                          Speed(clip, path, warnings)};
+    ReadKey(clip, item);
     return item;
 }
 

@@ -162,7 +162,8 @@ std::vector<Overlay> OverlaysOfTrack(const OtioTrack& track, std::vector<std::st
             warned = true;
         }
         if (item.source) {
-            overlays.push_back(Overlay{item.path, *item.source, item.in, item.out});
+            overlays.push_back(
+                Overlay{item.path, *item.source, item.in, item.out, item.keyType, item.keyLevels});
         }
     }
     return overlays;

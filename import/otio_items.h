@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "import/programme_edits.h"
 
@@ -29,6 +30,9 @@ struct OtioItem {
     int32_t in = 0;
     int32_t out = 0;
     std::optional<OtioTransition> transitionIn;  // the transition at this item's start
+    // A key's type and levels, from metadata.ex_sony.key as ex-sony writes it.
+    std::optional<int16_t> keyType;
+    std::vector<LevelPoint> keyLevels;
 };
 
 }  // namespace cli::importing

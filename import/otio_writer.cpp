@@ -89,6 +89,30 @@ Json Track(const std::string& name, const char* kind) {
     return track;
 }
 
+/// A key's levels: as given, or the fade in (or out) the key has, full elsewhere.
+std::vector<LevelPoint> LevelsOfKey(const Edit& edit) {
+    const Key& key = *edit.key;
+    if (!edit.keyLevels.empty() || key.fade <= 0) {
+        return edit.keyLevels;
+    }
+    const int32_t length = key.recordOut - key.recordIn;
+    const int32_t fade = std::min(key.fade, length);
+    if (key.fadeOut) {
+        return {LevelPoint{0, 10}, LevelPoint{length - fade, 10}, LevelPoint{length, 0}};
+    }
+    return {LevelPoint{0, 0}, LevelPoint{fade, 10}, LevelPoint{length, 10}};
+}
+
+/// metadata.ex_sony.key: the key type and the level points, which ex-sony's reader takes
+/// back (OpenTimelineIO has no place of its own for them).
+Json KeyMetadata(std::optional<int16_t> type, const std::vector<LevelPoint>& levels) {
+    Json points = Json::array();
+    for (const LevelPoint& point : levels) {
+        points.push_back({point.at, point.level});
+    }
+    return Json{{"key", {{"type", type.value_or(0)}, {"levels", points}}}};
+}
+
 /// Lays items end to end on a track, with gaps where nothing plays.
 class TrackLayout {
   public:
@@ -172,7 +196,7 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
                     warnings.push_back(edit.place + ": a key over another key's time is left out");
                 } else {
                     keyLayout.Add(key.foreground, key.recordIn, key.recordOut, nullptr,
-                                  Json{{"key", {{"fade", key.fade}, {"fade_out", key.fadeOut}}}});
+                                  KeyMetadata(edit.keyType, LevelsOfKey(edit)));
                     anyKey = true;
                 }
             }
@@ -209,7 +233,10 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
                 warnings.push_back(overlay.place + ": an overlapping clip of a layer is left out");
                 continue;
             }
-            layout.Add(overlay.source, overlay.recordIn, overlay.recordOut, nullptr);
+            layout.Add(overlay.source, overlay.recordIn, overlay.recordOut, nullptr,
+                       overlay.keyType || !overlay.levels.empty()
+                           ? KeyMetadata(overlay.keyType, overlay.levels)
+                           : Json());
         }
         tracks.push_back(layer);
     }

@@ -87,6 +87,8 @@ struct Overlay {
     Source source;
     int32_t recordIn = 0;
     int32_t recordOut = 0;
+    std::optional<int16_t> keyType = {};  // the key's type, 0 to 14; absent: none
+    std::vector<LevelPoint> levels = {};  // when given, the key's levels (from its in)
 };
 
 /// Everything a timeline document is built from.

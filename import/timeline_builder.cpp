@@ -179,6 +179,8 @@ class Layout {
             record.clip = ClipFor(overlay.source, overlay.place);
             record.in = overlay.recordIn;
             record.out = overlay.recordOut;
+            record.keyType = overlay.keyType;
+            record.levels = overlay.levels;
             layer.push_back(record);
         }
     }

@@ -117,6 +117,8 @@ const Input kInputs[] = {
     {"examples/audio.json", 30},
     {"examples/film.json", 24},
     {"examples/pal.json", 25},
+    {"examples/broll.json", 30},
+    {"examples/keys.json", 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ThroughOtio, ::testing::ValuesIn(kInputs), TestName);
