@@ -114,6 +114,10 @@ Document ParseDocument(const std::string& text, const std::string& documentName)
 }
 
 Document LoadDocument(const std::string& path) {
+    return ParseDocument(ReadDocumentFile(path), path);
+}
+
+std::string ReadDocumentFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         throw DocumentError(path, "", "is a folder, not a document");
@@ -136,7 +140,7 @@ Document LoadDocument(const std::string& path) {
     if (in.bad()) {
         throw DocumentError(path, "", "cannot be read");
     }
-    return ParseDocument(text, path);
+    return text;
 }
 
 }  // namespace host

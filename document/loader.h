@@ -37,6 +37,10 @@ struct Document {
 
 /// Reads a document file and builds its tree in the host's chunk tree.
 Document LoadDocument(const std::string& path);
+/// The whole of a file, read once and in pieces (a pipe or /dev/stdin as well as a file), and
+/// refused as soon as it passes the 64 MiB a document may have, so an endless input is an
+/// error. Throws DocumentError naming the file.
+std::string ReadDocumentFile(const std::string& path);
 /// The same from text; `documentName` names it in errors and gives the default name.
 Document ParseDocument(const std::string& text, const std::string& documentName);
 

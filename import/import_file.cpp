@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "host/host.h"
 #include "import/cmx_rate.h"
@@ -15,8 +15,9 @@ namespace cli {
 
 namespace {
 
-// Larger files are refused before they are read (the size a timeline document may have).
-constexpr uintmax_t kLargestFile = uintmax_t(256) << 20;
+// The size a timeline document may have; a larger input is refused while it is read, so a
+// pipe or an endless device is refused too.
+constexpr size_t kLargestFile = size_t(64) << 20;
 
 std::string ReadFile(const std::string& path) {
     std::error_code error;
@@ -27,16 +28,18 @@ std::string ReadFile(const std::string& path) {
     if (!in) {
         throw ImportError(path, "", std::string("cannot be read: ") + std::strerror(errno));
     }
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > kLargestFile) {
-        throw ImportError(path, "", "is larger than 256 MiB");
+    std::string text;
+    std::vector<char> piece(size_t(1) << 16);
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0) {
+        text.append(piece.data(), size_t(in.gcount()));
+        if (text.size() > kLargestFile) {
+            throw ImportError(path, "", "is larger than 64 MiB");
+        }
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     if (in.bad()) {
         throw ImportError(path, "", "cannot be read");
     }
-    return text.str();
+    return text;
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ ImportResult ImportText(const std::string& text, ImportKind kind, const std::str
 }
 
 std::optional<ImportResult> ImportFile(const std::string& path, const ImportOptions& options) {
-    const std::string text = ReadFile(path);
+    const std::string text = InputText(ReadFile(path), path);
     const ImportKind kind = RecogniseImport(text);
     if (kind == ImportKind::None) {
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "import/import_error.h"
 #include "import/import_result.h"
 #include "import/input_kind.h"
+#include "import/input_text.h"
 #include "import/otio_reader.h"
 #include "import/sony_reader.h"
 

@@ -62,6 +62,11 @@ bool IsCmxStart(const std::string& line) {
         return true;
     }
     const std::vector<std::string> fields = importing::CmxFields(line);
+    // A speed line, "M2   REEL   047.6   01:00:06:00", belongs to a list even as its first.
+    if (!fields.empty() && fields[0] == "M2" && fields.size() >= 4 &&
+        LooksLikeTimecode(fields.back())) {
+        return true;
+    }
     return importing::IsCmxEventLine(line) && fields.size() >= 8 &&
            std::all_of(fields.end() - 4, fields.end(), LooksLikeTimecode);
 }

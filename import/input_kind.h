@@ -11,7 +11,8 @@ enum class ImportKind { None, Cmx, Otio, Sony };
 
 /// Sony: a Sony BVE list in any of its forms (see LooksLikeSonyList). Otio: JSON whose timeline
 /// object says "OTIO_SCHEMA": "Timeline.N". Cmx: text whose first line (blank lines and "*"
-/// comments aside) is a TITLE: or FCM: line, or an event line ending in four time codes. None:
+/// comments aside) is a TITLE: or FCM: line, an M2 speed line ending in a time code, or an
+/// event line ending in four time codes. None:
 /// anything else, such as a timeline document.
 ImportKind RecogniseImport(const std::string& text);
 

@@ -9,10 +9,13 @@ namespace cli {
 
 LoadedTimeline LoadTimeline(const std::string& path, const ImportOptions& options,
                             std::ostream& err) {
-    std::optional<ImportResult> imported = ImportFile(path, options);
-    if (!imported) {
-        return LoadedTimeline{host::LoadDocument(path), std::nullopt, std::nullopt};
+    // Read once: a pipe or /dev/stdin gives its bytes only once, to be recognised and loaded.
+    const std::string text = InputText(host::ReadDocumentFile(path), path);
+    const ImportKind kind = RecogniseImport(text);
+    if (kind == ImportKind::None) {
+        return LoadedTimeline{host::ParseDocument(text, path), std::nullopt, std::nullopt};
     }
+    const std::optional<ImportResult> imported = ImportText(text, kind, path, options);
     for (const std::string& note : imported->notes) {
         err << "ex-sony: " << path << ": " << note << "\n";
     }

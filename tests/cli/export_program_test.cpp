@@ -90,6 +90,32 @@ TEST_F(ExportProgram, TheBrollFileGoesBesideTheMainListAndIsMadeOnlyWithADub) {
     EXPECT_TRUE(fs::is_empty(work()));
 }
 
+TEST_F(ExportProgram, AnInputIsReadOnceSoAPipeWorksAndAnEndlessOneIsRefused) {
+    // A document and a CMX list, each through a pipe.
+    std::ifstream list(EXSONY_SOURCE_DIR "/tests/data/cmx/gap_test.edl", std::ios::binary);
+    for (const std::string& text :
+         {OneClipDocument(30), std::string(std::istreambuf_iterator<char>(list), {})}) {
+        setup_.standardInput = text;
+        const std::string edl = Path("piped.EDL");
+        const ProgramRun run = Run({"export", "/dev/stdin", "-o", edl, "--no-broll"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, edl + "\n");
+        EXPECT_GT(fs::file_size(edl), 0u);
+    }
+    setup_.standardInput.clear();
+    // A device that never ends is refused once it passes the size a document may have.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "/dev/zero", "-o", Path("zero.EDL")},
+          std::vector<std::string>{"import", "/dev/zero"}}) {
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("/dev/zero: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("larger than 64 MiB"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(Path("zero.EDL")));
+}
+
 TEST_F(ExportProgram, OutputsThatAreOneFileOrTheInputAreUsageErrors) {
     const std::string document = Document(OneClipDocument(30), "v.json");
     const std::string edl = Path("x.EDL");

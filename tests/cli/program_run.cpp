@@ -14,8 +14,11 @@
 
 namespace {
 
-void Child(const std::vector<std::string>& args, const ProgramSetup& setup, int out, int err) {
-    int input = open("/dev/null", O_RDONLY);
+void Child(const std::vector<std::string>& args, const ProgramSetup& setup, int input, int out,
+           int err) {
+    if (input < 0) {
+        input = open("/dev/null", O_RDONLY);
+    }
     dup2(input, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -87,8 +90,8 @@ std::string ExSonyPath() {
 }
 
 ProgramRun RunExSony(const std::vector<std::string>& args, const ProgramSetup& setup) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
+    int out[2], err[2], in[2] = {-1, -1};
+    if (pipe(out) != 0 || pipe(err) != 0 || (!setup.standardInput.empty() && pipe(in) != 0)) {
         throw std::runtime_error("cannot make pipes");
     }
     pid_t child = fork();
@@ -98,10 +101,30 @@ ProgramRun RunExSony(const std::vector<std::string>& args, const ProgramSetup& s
     if (child == 0) {
         close(out[0]);
         close(err[0]);
-        Child(args, setup, out[1], err[1]);
+        if (in[1] >= 0) {
+            close(in[1]);
+        }
+        Child(args, setup, in[0], out[1], err[1]);
     }
     close(out[1]);
     close(err[1]);
+    if (in[1] >= 0) {
+        // The program reads all of its input before it writes much, so the whole text goes
+        // in before the output is collected; a program that stops reading early is no fault
+        // of the writer here.
+        close(in[0]);
+        void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+        for (size_t at = 0; at < setup.standardInput.size();) {
+            const ssize_t n =
+                write(in[1], setup.standardInput.data() + at, setup.standardInput.size() - at);
+            if (n <= 0) {
+                break;
+            }
+            at += size_t(n);
+        }
+        close(in[1]);
+        signal(SIGPIPE, previous);
+    }
     ProgramRun run;
     Collect(out[0], err[0], run);
     int status = 0;

@@ -20,6 +20,7 @@ struct ProgramSetup {
     bool fileSizeSignalIgnored = true;       // false: the program meets SIGXFSZ as it is set
     std::filesystem::path standardOutput;    // empty: collected; else the file opened for it
     bool standardOutputReaderGone = false;   // standard output is a pipe nobody reads
+    std::string standardInput;               // given through a pipe; empty: /dev/null
 };
 
 /// Runs build/ex-sony with `args` and waits for it; standard input is /dev/null.

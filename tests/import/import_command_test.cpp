@@ -152,4 +152,40 @@ TEST(ImportCommand, AnOutputThatIsTheInputIsAUsageError) {
     }
 }
 
+/// Text as UTF-16 with its byte order mark: little end first, or big end first.
+std::string Utf16(const std::u16string& text, bool bigEndFirst) {
+    std::string bytes = bigEndFirst ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = char(unit >> 8);
+        const char low = char(unit & 0xFF);
+        bytes += bigEndFirst ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(ImportCommand, AUtf16ListIsReadAsTheSameListInUtf8) {
+    TestHost host;
+    std::ifstream in(Data("cmx/gap_test.edl"), std::ios::binary);
+    const std::string utf8(std::istreambuf_iterator<char>(in), {});
+    const Outcome plain = Import({Data("cmx/gap_test.edl"), {}, std::nullopt});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::u16string wide(utf8.begin(), utf8.end());  // the sample is ASCII
+    for (bool bigEndFirst : {false, true}) {
+        const fs::path list = host.dir() / "wide.edl";
+        std::ofstream(list, std::ios::binary) << Utf16(wide, bigEndFirst);
+        const Outcome run = Import({list.string(), {}, std::nullopt});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out).dump(), nlohmann::json::parse(plain.out).dump())
+            << "big end first: " << bigEndFirst;
+    }
+    // UTF-16 that cannot be read is an input error naming the place.
+    const fs::path broken = host.dir() / "broken.edl";
+    std::ofstream(broken, std::ios::binary) << Utf16(u"TITLE: X\xD800\n", false);
+    const Outcome run = Import({broken.string(), {}, std::nullopt});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("broken.edl: byte 18: a UTF-16 surrogate without its pair"),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace

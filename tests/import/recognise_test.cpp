@@ -25,6 +25,11 @@ TEST(Recognise, ByContent) {
         {"an event line first",
          "* comment\n001  AX V C 01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00", ImportKind::Cmx},
         {"lower case", "title: x\n", ImportKind::Cmx},
+        {"a speed line first",
+         "M2   AX       047.6                01:00:06:00\n"
+         "001  AX V C 01:00:00:00 01:00:01:00 01:00:00:00 01:00:01:00\n",
+         ImportKind::Cmx},
+        {"M2 without a time code", "M2 is a motorway\n", ImportKind::None},
         {"a number then text", "1 apple\n2 pears\n", ImportKind::None},
         {"a timeline", R"({ "OTIO_SCHEMA" : "Timeline.1", "tracks": {} })", ImportKind::Otio},
         {"a timeline, schema last",
