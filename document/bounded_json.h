@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 #include "document/fields.h"
+#include "document/pending_tree.h"
 
 namespace host::documents {
 
@@ -26,6 +28,9 @@ constexpr size_t kMaxJsonNesting = 600;
 /// error (placed at "line L, column C"), nesting over kMaxJsonNesting, an array over
 /// kMaxArrayElements (placed at its first element too many) and a field given twice in one
 /// object (placed at the field).
-Json ReadJson(const std::string& text);
+/// With `streamed`, the records of the tracks are made into chunks as they are read and
+/// left out of the values (tracks[i].records stays empty); any fault then only means the
+/// document must be read again without `streamed`, which names the fault.
+Json ReadJson(const std::string& text, std::map<size_t, StreamedRecords>* streamed = nullptr);
 
 }  // namespace host::documents

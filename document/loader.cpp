@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "document/bounded_json.h"
 #include "document/pending_tree.h"
@@ -87,27 +89,71 @@ DocumentError::DocumentError(std::string document, std::string place, std::strin
       document_(std::move(document)),
       place_(std::move(place)) {}
 
+namespace {
+
+bool gWholeValues = false;
+
+/// A document read but not yet in the chunk tree.
+struct ReadDocument {
+    Document document;
+    PendingChunk tree;
+};
+
+/// Reads the document; with `streamed`, its tracks' records are made into chunks as the text
+/// is read, and any fault only means it must be read again without.
+ReadDocument Read(const std::string& text, const std::string& documentName,
+                  std::map<size_t, documents::StreamedRecords>* streamed) {
+    const Json json = documents::ReadJson(text, streamed);
+    const bool raw = json.is_object() && json.contains("root");
+    if (raw && streamed != nullptr && !streamed->empty()) {
+        documents::Fail("", "records read as the text was read in a raw document");
+    }
+    const FieldReader fields =
+        raw ? FieldReader(json, "", {"name", "frameRate", "root", "modules"})
+            : FieldReader(json, "",
+                          {"name", "frameRate", "end", "files", "modules", "clips", "tracks"});
+    ReadDocument read;
+    Document& document = read.document;
+    document.name = fields.OptionalLineText("name").value_or("");
+    if (fields.Find("name") == nullptr) {
+        document.name = NameFromFile(documentName);
+    }
+    document.frameRate = documents::ReadFrameRate(fields.Need("frameRate"), "frameRate");
+    // Time code texts are read at the document's rate, which becomes the request's.
+    SetFrameRate(document.frameRate);
+    document.modules = Modules(fields);
+    read.tree = raw ? documents::RawTree(fields.Need("root"), "root")
+                    : documents::FriendlyTree(fields, document.frameRate, streamed);
+    return read;
+}
+
+}  // namespace
+
+void ReadDocumentsThePlainWay(bool plain) {
+    gWholeValues = plain;
+}
+
 Document ParseDocument(const std::string& text, const std::string& documentName) {
     try {
-        const Json json = documents::ReadJson(text);
-        const bool raw = json.is_object() && json.contains("root");
-        const FieldReader fields =
-            raw ? FieldReader(json, "", {"name", "frameRate", "root", "modules"})
-                : FieldReader(json, "",
-                              {"name", "frameRate", "end", "files", "modules", "clips", "tracks"});
-        Document document;
-        document.name = fields.OptionalLineText("name").value_or("");
-        if (fields.Find("name") == nullptr) {
-            document.name = NameFromFile(documentName);
+        if (!gWholeValues) {
+            // Most documents read well: their records are taken as the text is read, without
+            // a value for each. A document with a fault is read again the plain way, which
+            // finds the same fault in the same order as always and names its place.
+            std::optional<ReadDocument> read;
+            try {
+                std::map<size_t, documents::StreamedRecords> streamed;
+                read = Read(text, documentName, &streamed);
+            } catch (const DocumentFault&) {
+                read.reset();
+            }
+            if (read) {
+                read->document.root = Commit(read->tree, 0);
+                return std::move(read->document);
+            }
         }
-        document.frameRate = documents::ReadFrameRate(fields.Need("frameRate"), "frameRate");
-        // Time code texts are read at the document's rate, which becomes the request's.
-        SetFrameRate(document.frameRate);
-        document.modules = Modules(fields);
-        PendingChunk tree = raw ? documents::RawTree(fields.Need("root"), "root")
-                                : documents::FriendlyTree(fields, document.frameRate);
-        document.root = Commit(tree, 0);
-        return document;
+        ReadDocument read = Read(text, documentName, nullptr);
+        read.document.root = Commit(read.tree, 0);
+        return std::move(read.document);
     } catch (const DocumentFault& fault) {
         throw DocumentError(documentName, fault.place, fault.message);
     }

@@ -44,4 +44,8 @@ std::string ReadDocumentFile(const std::string& path);
 /// The same from text; `documentName` names it in errors and gives the default name.
 Document ParseDocument(const std::string& text, const std::string& documentName);
 
+/// Test switch: with it set, every document is read whole into values before its records are
+/// made into chunks, as a document with a fault always is. Off by default.
+void ReadDocumentsThePlainWay(bool plain);
+
 }  // namespace host
