@@ -28,16 +28,7 @@ void AddSwitch(CLI::App& command, const std::string& on, const std::string& off,
 
 }  // namespace
 
-void AddExportOptions(CLI::App& command, ExportOptions& options) {
-    command
-        .add_option("TIMELINE", options.timeline,
-                    "the timeline document (JSON), a CMX 3600 list or an OpenTimelineIO timeline")
-        ->required()
-        ->type_name("FILE");
-    AddText(command, "-o,--output", options.output,
-            "where to save the EDL (default: the proposed name in the current directory)", "FILE");
-    AddText(command, "--broll-output", options.brollOutput,
-            "where to save the separate B-roll EDL (needs -o)", "FILE");
+void AddExportListOptions(CLI::App& command, ExportOptions& options, bool withSeparateBroll) {
     AddText(command, "--title", options.title, "the EDL's title (default: the timeline's name)",
             "TEXT");
     AddText(command, "--start", options.start,
@@ -57,15 +48,30 @@ void AddExportOptions(CLI::App& command, ExportOptions& options) {
         ->type_name("NOTES");
     AddSwitch(command, "--broll", "--no-broll", options.broll, "create the B-roll list",
               "no B-roll list");
-    AddSwitch(command, "--broll-separate", "--broll-in-main", options.brollSeparate,
-              "the B-roll list in a file of its own (needs Create B-roll)",
-              "the B-roll list after the main list, in the same file");
+    if (withSeparateBroll) {
+        AddSwitch(command, "--broll-separate", "--broll-in-main", options.brollSeparate,
+                  "the B-roll list in a file of its own (needs Create B-roll)",
+                  "the B-roll list after the main list, in the same file");
+    }
     AddText(command, "--wipe-codes", options.wipeCodes,
             "a file of 32 transition type codes, one a line", "FILE");
     AddText(command, "--reel-map", options.reelMap,
             "a file of lines SOURCE-REEL<TAB>LIST-REEL: renames the timeline's reels before the "
             "export",
             "FILE");
+}
+
+void AddExportOptions(CLI::App& command, ExportOptions& options) {
+    command
+        .add_option("TIMELINE", options.timeline,
+                    "the timeline document (JSON), a CMX 3600 list or an OpenTimelineIO timeline")
+        ->required()
+        ->type_name("FILE");
+    AddText(command, "-o,--output", options.output,
+            "where to save the EDL (default: the proposed name in the current directory)", "FILE");
+    AddText(command, "--broll-output", options.brollOutput,
+            "where to save the separate B-roll EDL (needs -o)", "FILE");
+    AddExportListOptions(command, options, true);
     command.add_flag("--interactive", options.interactive,
                      "show the EDL Output dialog in the terminal to be filled in; the other "
                      "options set its controls first (default at a terminal without options)");

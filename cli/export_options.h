@@ -33,6 +33,10 @@ struct ExportOptions {
     ImportOptions import;     // --rate and --lenient for a CMX list or OpenTimelineIO timeline
 };
 
+/// Declares the options that shape the list written (--title to --reel-map, --broll-separate
+/// only `withSeparateBroll`), for `export` and for commands that export on the way.
+void AddExportListOptions(CLI::App& command, ExportOptions& options, bool withSeparateBroll);
+
 /// Declares the options and the TIMELINE argument on the `export` command.
 void AddExportOptions(CLI::App& command, ExportOptions& options);
 

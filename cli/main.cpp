@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony program
-// The command line: `export`, `import`, `verify`, `decode` and `module`, wired to their
-// commands.
+// The command line: `export`, `import`, `verify`, `show`, `decode` and `module`, wired to
+// their commands.
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +18,7 @@
 #include "cli/import_command.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
+#include "cli/show_command.h"
 #include "cli/standard_output.h"
 #include "cli/verify_command.h"
 
@@ -134,6 +135,15 @@ int RunCommand(int argc, char** argv, std::ostream& out) {
         "list, an OpenTimelineIO timeline or a timeline document");
     cli::AddConvertOptions(*convertCommand, convertOptions);
 
+    cli::ShowOptions showOptions;
+    CLI::App* showCommand = app.add_subcommand(
+        "show", "Draw a Sony BVE list (or the list export writes of a timeline) as SVG or HTML");
+    cli::AddShowOptions(*showCommand, showOptions);
+    showCommand->footer(
+        "A picture of the list along record time: a lane for each key layer, V and A1 to A4, "
+        "each edit a box coloured by its reel. Exit status: 0 written, 1 the picture could not "
+        "be written or the export was refused, 2 a usage or input error.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -156,6 +166,14 @@ int RunCommand(int argc, char** argv, std::ostream& out) {
     }
     if (*convertCommand) {
         return cli::RunConvert(convertOptions, std::cerr);
+    }
+    if (*showCommand) {
+        if (!cli::ShowNeedsModule(showOptions)) {
+            return cli::RunShow(showOptions, nullptr, out, std::cerr);
+        }
+        return WithModule([&](const cli::ModuleEntry& module) {
+            return cli::RunShow(showOptions, &module, out, std::cerr);
+        });
     }
     if (*importCommand) {
         return cli::RunImport(importOptions, out, std::cerr);

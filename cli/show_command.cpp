@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: Apache-2.0
+// ex-sony program
+// `ex-sony show`: a picture of a Sony BVE list, as SVG or as an HTML page.
+#include "cli/show_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+#include "cli/exit_status.h"
+#include "cli/export_command.h"
+#include "cli/import_command.h"
+#include "host/host.h"
+#include "import/import_error.h"
+#include "import/input_kind.h"
+#include "import/printable_text.h"
+#include "import/sony_list.h"
+#include "picture/list_picture.h"
+#include "picture/svg_picture.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        throw ImportError(path, "", "is a directory");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw ImportError(path, "", std::string("cannot be read: ") + std::strerror(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        throw ImportError(path, "", "cannot be read");
+    }
+    return text.str();
+}
+
+/// A folder of its own for the list the export writes and the export's stored choices, so
+/// that drawing leaves the user's stored choices as they were; removed at the end.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ex-sony-show-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw UsageError(std::string("ex-sony: no temporary folder for the list: ") +
+                             std::strerror(errno));
+        }
+        path_ = pattern;
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+            savedConfig_ = config;
+        }
+        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        if (savedConfig_) {
+            setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+    std::optional<std::string> savedConfig_;
+};
+
+importing::SonyReadOptions ReadOptions(const ShowOptions& options) {
+    importing::SonyReadOptions read;
+    read.rate = options.list.import.rate;
+    if (options.list.wipeCodes) {
+        try {
+            read.wipeCodes = host::ReadWipeCodeFile(*options.list.wipeCodes);
+        } catch (const std::runtime_error& error) {
+            throw UsageError(std::string("ex-sony: ") + error.what());
+        }
+    }
+    return read;
+}
+
+importing::SonyList ReadList(const std::string& bytes, const std::string& path,
+                             const importing::SonyReadOptions& read, std::ostream& err) {
+    std::vector<std::string> warnings;
+    importing::SonyList list = importing::ReadSonyList(bytes, path, read, warnings);
+    for (const std::string& warning : warnings) {
+        err << PrintableText("ex-sony: " + path + ": warning: " + warning) << "\n";
+    }
+    return list;
+}
+
+/// The list the export writes of the input, with the command's list options. Returns the
+/// export's status when it wrote nothing.
+std::variant<importing::SonyList, int> ExportedList(const ShowOptions& options,
+                                                    const ModuleEntry& module, std::ostream& err) {
+    ScratchFolder folder;
+    const fs::path listPath = folder.path() / "list.EDL";
+    ExportOptions write = options.list;
+    write.timeline = options.input;
+    write.output = listPath.string();
+    // A B-roll list of its own goes into the folder too; the main list's B-roll edits are
+    // marked in the picture.
+    write.brollOutput = (folder.path() / "list.BREEL").string();
+    write.interactive = false;
+    write.yes = true;
+    std::ostringstream written;
+    std::ostringstream messages;
+    const int status = RunExport(write, module, written, messages);
+    err << messages.str();
+    if (status != kExitWritten && status != kExitShortened) {
+        return status;
+    }
+    return ReadList(ReadBytes(listPath.string()), listPath.string(), ReadOptions(options), err);
+}
+
+int32_t WindowFrame(const std::string& text, const char* option, const importing::SonyList& list) {
+    const int8_t rateCode = list.rate == 30 ? 1 : list.rate == 25 ? 0 : 2;
+    if (const std::optional<int32_t> frames =
+            host::ParseTimecodeText(text, list.dropFrame, rateCode)) {
+        return *frames;
+    }
+    throw UsageError(std::string("ex-sony: ") + option + " \"" + PrintableText(text) +
+                     "\" is not a time code of the list (HH:MM:SS:FF at " +
+                     std::to_string(list.rate) + " frames per second" +
+                     (list.dropFrame ? ", drop-frame" : "") + ")");
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    if (text.size() < end.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < end.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) !=
+            end[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Writes the picture into a file beside `path` and renames it over `path`: a picture that
+/// cannot be written whole leaves an existing file as it was.
+bool WritePicture(const std::string& path, const std::string& text, std::ostream& err) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / (".ex-sony-show-XXXXXX")).string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) {
+        err << "ex-sony: \"" << path << "\" could not be written: " << std::strerror(errno) << "\n";
+        return false;
+    }
+    size_t done = 0;
+    int failure = 0;
+    // A picture is for reading by anyone, as a file the shell creates would be.
+    fchmod(descriptor, 0644);
+    while (done < text.size()) {
+        const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = errno;
+            break;
+        }
+        done += size_t(wrote);
+    }
+    if (close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure == 0) {
+        if (std::rename(pattern.c_str(), path.c_str()) != 0) {
+            failure = errno;
+        }
+    }
+    if (failure != 0) {
+        std::remove(pattern.c_str());
+        err << "ex-sony: \"" << path << "\" could not be written: " << std::strerror(failure)
+            << "\n";
+        return false;
+    }
+    return true;
+}
+
+int Show(const ShowOptions& options, const ModuleEntry* module, std::ostream& out,
+         std::ostream& err) {
+    const bool page = EndsWith(options.output, ".html") || EndsWith(options.output, ".htm");
+    if (!page && !EndsWith(options.output, ".svg")) {
+        throw UsageError("ex-sony: \"" + options.output +
+                         "\": the picture is written as .svg, or as .html for a page");
+    }
+    const std::string bytes = ReadBytes(options.input);
+    importing::SonyList list;
+    if (RecogniseImport(bytes) == ImportKind::Sony) {
+        list = ReadList(bytes, options.input, ReadOptions(options), err);
+    } else {
+        if (module == nullptr) {
+            throw UsageError("ex-sony: " + options.input +
+                             ": not a Sony BVE list, and the module that writes one is not "
+                             "loaded");
+        }
+        std::variant<importing::SonyList, int> exported = ExportedList(options, *module, err);
+        if (const int* status = std::get_if<int>(&exported)) {
+            return *status;
+        }
+        list = std::move(std::get<importing::SonyList>(exported));
+    }
+
+    picture::PictureOptions drawing;
+    drawing.width = options.width;
+    if (options.from) {
+        drawing.from = WindowFrame(*options.from, "--from", list);
+    }
+    if (options.to) {
+        drawing.to = WindowFrame(*options.to, "--to", list);
+    }
+    if (drawing.from && drawing.to && *drawing.to <= *drawing.from) {
+        throw UsageError("ex-sony: --to " + *options.to + " does not come after --from " +
+                         *options.from);
+    }
+    const picture::ListPicture laidOut = picture::LayOutList(list, drawing);
+    if (drawing.from && !drawing.to && laidOut.to <= *drawing.from) {
+        throw UsageError("ex-sony: --from " + *options.from + " is after the list's last edit");
+    }
+    if (drawing.to && !drawing.from && *drawing.to <= laidOut.from) {
+        throw UsageError("ex-sony: --to " + *options.to + " is before the list's first edit");
+    }
+    const std::string text = page ? picture::DrawHtml(laidOut) : picture::DrawSvg(laidOut);
+    if (!WritePicture(options.output, text, err)) {
+        return kExitRefused;
+    }
+    out << options.output << "\n";
+    return kExitWritten;
+}
+
+}  // namespace
+
+void AddShowOptions(CLI::App& command, ShowOptions& options) {
+    command
+        .add_option("INPUT", options.input,
+                    "a Sony BVE list, or a timeline document, CMX 3600 list or OpenTimelineIO "
+                    "timeline (drawn as the list its export writes)")
+        ->required()
+        ->type_name("FILE");
+    command.add_option("-o,--output", options.output, "the picture: PICTURE.svg or PICTURE.html")
+        ->required()
+        ->type_name("PICTURE");
+    command
+        .add_option_function<std::string>(
+            "--from", [&options](const std::string& text) { options.from = text; },
+            "draw from this record time code (default: the first edit's)")
+        ->type_name("TIMECODE");
+    command
+        .add_option_function<std::string>(
+            "--to", [&options](const std::string& text) { options.to = text; },
+            "draw up to this record time code (default: the last edit's out)")
+        ->type_name("TIMECODE");
+    command
+        .add_option("--width", options.width,
+                    "the picture's width in pixels; a list too long to show at 4 pixels a "
+                    "second makes it wider (default 1200)")
+        ->check(CLI::Range(300, 1000000))
+        ->type_name("PIXELS");
+    AddExportListOptions(command, options.list, false);
+    AddImportReadOptions(command, options.list.import);
+}
+
+bool ShowNeedsModule(const ShowOptions& options) {
+    try {
+        return RecogniseImport(ReadBytes(options.input)) != ImportKind::Sony;
+    } catch (const ImportError&) {
+        return false;
+    }
+}
+
+int RunShow(const ShowOptions& options, const ModuleEntry* module, std::ostream& out,
+            std::ostream& err) {
+    try {
+        return Show(options, module, out, err);
+    } catch (const UsageError& error) {
+        err << error.what() << "\n";
+        return kExitUsage;
+    } catch (const ImportError& error) {
+        err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
+        return kExitUsage;
+    }
+}
+
+}  // namespace cli
