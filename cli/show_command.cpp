@@ -236,13 +236,14 @@ int Show(const ShowOptions& options, const ModuleEntry* module, std::ostream& ou
         throw UsageError("ex-sony: --to " + *options.to + " does not come after --from " +
                          *options.from);
     }
-    const picture::ListPicture laidOut = picture::LayOutList(list, drawing);
-    if (drawing.from && !drawing.to && laidOut.to <= *drawing.from) {
+    const auto span = picture::RecordSpan(list);
+    if (span && drawing.from && !drawing.to && *drawing.from >= span->second) {
         throw UsageError("ex-sony: --from " + *options.from + " is after the list's last edit");
     }
-    if (drawing.to && !drawing.from && *drawing.to <= laidOut.from) {
+    if (span && drawing.to && !drawing.from && *drawing.to <= span->first) {
         throw UsageError("ex-sony: --to " + *options.to + " is before the list's first edit");
     }
+    const picture::ListPicture laidOut = picture::LayOutList(list, drawing);
     const std::string text = page ? picture::DrawHtml(laidOut) : picture::DrawSvg(laidOut);
     if (!WritePicture(options.output, text, err)) {
         return kExitRefused;

@@ -42,7 +42,7 @@ class Layout {
         const cli::importing::SonyDocument& main =
             list_.documents.empty() ? kEmpty : list_.documents.front();
         picture_.title = main.title;
-        Window(main);
+        Window();
         const size_t keyLayers = AssignKeyLayers(main);
         for (size_t layer = keyLayers; layer > 0; --layer) {
             picture_.lanes.push_back({"K" + std::to_string(layer), 0});
@@ -72,20 +72,10 @@ class Layout {
   private:
     /// The window of record time: the options', else from the first record in to the last
     /// record out of the list.
-    void Window(const cli::importing::SonyDocument& main) {
-        int32_t first = std::numeric_limits<int32_t>::max();
-        int32_t last = std::numeric_limits<int32_t>::min();
-        for (const cli::importing::SonyEvent& event : main.events) {
-            for (const SonyEditLine& line : event.lines) {
-                if (line.recordOut > line.recordIn) {
-                    first = std::min(first, line.recordIn);
-                    last = std::max(last, line.recordOut);
-                }
-            }
-        }
-        if (first > last) {
-            first = 0, last = list_.rate;
-        }
+    void Window() {
+        const auto edits = RecordSpan(list_);
+        const int32_t first = edits ? edits->first : 0;
+        const int32_t last = edits ? edits->second : list_.rate;
         picture_.from = options_.from.value_or(first);
         picture_.to = options_.to.value_or(last);
         if (picture_.to <= picture_.from) {
@@ -200,6 +190,25 @@ class Layout {
 };
 
 }  // namespace
+
+std::optional<std::pair<int32_t, int32_t>> RecordSpan(const cli::importing::SonyList& list) {
+    int32_t first = std::numeric_limits<int32_t>::max();
+    int32_t last = std::numeric_limits<int32_t>::min();
+    if (!list.documents.empty()) {
+        for (const cli::importing::SonyEvent& event : list.documents.front().events) {
+            for (const SonyEditLine& line : event.lines) {
+                if (line.recordOut > line.recordIn) {
+                    first = std::min(first, line.recordIn);
+                    last = std::max(last, line.recordOut);
+                }
+            }
+        }
+    }
+    if (first > last) {
+        return std::nullopt;
+    }
+    return std::make_pair(first, last);
+}
 
 ListPicture LayOutList(const cli::importing::SonyList& list, const PictureOptions& options) {
     return Layout(list, options).Run();

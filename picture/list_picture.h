@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/sony_list.h"
@@ -81,6 +82,10 @@ inline constexpr double kPlotRight = 40;
 /// The fewest pixels a second of record time is drawn with: a long list makes a picture
 /// wider than asked rather than edits too thin to see.
 inline constexpr double kLeastPixelsPerSecond = 4;
+
+/// The record frames from the first edit's record in to the last one's record out of the
+/// main document; none when no edit plays a frame.
+std::optional<std::pair<int32_t, int32_t>> RecordSpan(const cli::importing::SonyList& list);
 
 /// Lays out the main document of the list (its first) within the window. The window is the
 /// whole list unless the options narrow it; an empty list gives one second from frame 0.
