@@ -8,6 +8,9 @@ packages=(
   nlohmann-json3-dev rapidjson-dev libcli11-dev libncurses-dev
   clang libclang-rt-14-dev clang-format-14 tmux python3
   dpkg-dev debootstrap
+  libexpat1-dev libpng-dev
+  # headless Chromium renders `ex-sony show` pictures in the tests (skipped without it)
+  chromium
 )
 
 missing=()

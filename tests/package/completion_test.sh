@@ -11,7 +11,7 @@ program=$1
 source "$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-touch "$work/demo.json" "$work/demo.EDL"
+touch "$work/demo.json" "$work/demo.EDL" "$work/demo.svg"
 
 failures=0
 # expect "WANTED WORDS" WORD... : completing the last word offers exactly the wanted words.
@@ -41,8 +41,11 @@ expect "24 25 30" import --rate ""
 expect "-h --help --rate --lenient --broll --wipe-codes -o --output" import -
 expect "$work/demo.json" export "$work/demo.j"
 expect "$work/demo.EDL" export demo.json -o "$work/demo.E"
-expect "$work/demo.EDL $work/demo.json" decode "$work/demo"
+expect "$work/demo.EDL $work/demo.json $work/demo.svg" decode "$work/demo"
 expect "" export --title ""
+expect "show" sh
+expect "--from" show demo.json --fr
+expect "$work/demo.svg" show demo.json -o "$work/demo.s"
 expect "" decode --t
 
 if ((failures)); then
