@@ -21,6 +21,7 @@
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "host/host.h"
+#include "host/prompts.h"
 #include "import/import_error.h"
 #include "import/input_kind.h"
 #include "import/printable_text.h"
@@ -33,6 +34,10 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The start of the alert the export shows when the B-roll list is to follow the main list.
+constexpr const char* kBrollInMainAlert =
+    "You have selected to place the B-Reel information in the main edit file.";
 
 std::string ReadBytes(const std::string& path) {
     std::error_code error;
@@ -117,19 +122,61 @@ std::variant<importing::SonyList, int> ExportedList(const ShowOptions& options,
     ExportOptions write = options.list;
     write.timeline = options.input;
     write.output = listPath.string();
-    // A B-roll list of its own goes into the folder too; the main list's B-roll edits are
-    // marked in the picture.
-    write.brollOutput = (folder.path() / "list.BREEL").string();
+    // The B-roll list goes after the main one in the same file: the main list's B-roll edits
+    // are what the picture marks, and no second file is proposed outside the folder.
+    write.brollOutput.reset();
+    write.brollSeparate = false;
     write.interactive = false;
     write.yes = true;
     std::ostringstream written;
     std::ostringstream messages;
+    // The export's alerts go with its messages, to be shown as the command's.
+    const auto sink = host::CurrentMessageSink();
+    host::SetMessageSink([&messages](const host::ShownMessage& message) {
+        if (message.kind != "beep") {
+            messages << message.text << "\n";
+        }
+    });
     const int status = RunExport(write, module, written, messages);
-    err << messages.str();
+    host::SetMessageSink(sink);
+    // The export's warnings name the lists it wrote by the temporary folder's paths, which
+    // are gone when the command ends: they are shown by their names alone.
+    // The alert about a B-roll list in the main file is the command's own choice, not the
+    // user's, and is left out.
+    std::istringstream lines(messages.str());
+    const std::string scratch = folder.path().string() + "/";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(kBrollInMainAlert, 0) == 0) {
+            continue;
+        }
+        for (size_t at = line.find(scratch); at != std::string::npos; at = line.find(scratch, at)) {
+            line.erase(at, scratch.size());
+        }
+        err << line << "\n";
+    }
     if (status != kExitWritten && status != kExitShortened) {
         return status;
     }
-    return ReadList(ReadBytes(listPath.string()), listPath.string(), ReadOptions(options), err);
+    const importing::SonyReadOptions read = ReadOptions(options);
+    importing::SonyList list = ReadList(ReadBytes(listPath.string()), listPath.string(), read, err);
+    // A programme of more than 999 events is written as further lists (list_2.EDL, ...) that
+    // go on in the programme's record time: their events are drawn after the first list's.
+    for (int further = 2;; ++further) {
+        const fs::path furtherPath = folder.path() / ("list_" + std::to_string(further) + ".EDL");
+        std::error_code missing;
+        if (!fs::exists(furtherPath, missing) || list.documents.empty()) {
+            break;
+        }
+        importing::SonyList more =
+            ReadList(ReadBytes(furtherPath.string()), furtherPath.string(), read, err);
+        if (!more.documents.empty()) {
+            std::vector<importing::SonyEvent>& events = list.documents.front().events;
+            for (importing::SonyEvent& event : more.documents.front().events) {
+                events.push_back(std::move(event));
+            }
+        }
+    }
+    return list;
 }
 
 int32_t WindowFrame(const std::string& text, const char* option, const importing::SonyList& list) {

@@ -186,3 +186,65 @@ TEST_F(Show, SonyListIsDrawnAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A programme of `records` cuts of one second each, alternating between two reels.
+std::string LongProgramme(int records) {
+    std::string text = R"({"name": "Long", "frameRate": 30, "files": [
+  {"key": 1, "reel": "TAPE1", "tapeStart": "01:00:00:00"},
+  {"key": 2, "reel": "TAPE2", "tapeStart": "02:00:00:00"}],
+  "clips": [{"key": 1, "file": 1, "sourceIn": 0}, {"key": 2, "file": 2, "sourceIn": 0}],
+  "tracks": [{"key": 0, "records": [)";
+    for (int i = 0; i < records; ++i) {
+        text += (i == 0 ? "" : ", ") + std::string(R"({"clip": )") + std::to_string(1 + i % 2) +
+                R"(, "in": )" + std::to_string(i * 30) + R"(, "out": )" +
+                std::to_string(i * 30 + 30) + "}";
+    }
+    return text + "]}]}";
+}
+
+TEST_F(Show, ProgrammeWrittenAsFurtherListsIsDrawnWhole) {
+    const std::string document = Document(LongProgramme(1200), "long.json");
+    const std::string svg = Path("long.svg");
+    const ProgramRun run = Run({"show", document, "-o", svg, "--no-broll"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The summary names the lists by their names alone, not by a folder that is gone.
+    EXPECT_NE(run.err.find("list_2.EDL"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("/list_2.EDL"), std::string::npos) << run.err;
+    const XmlDocument picture = ParseXml(FileText(svg));
+    ASSERT_EQ(picture.error, "");
+    const std::vector<DrawnBox> boxes = DrawnBoxes(picture);
+    ASSERT_EQ(boxes.size(), 1200u);
+    std::string last;
+    for (const DrawnBox& box : boxes) {
+        last = std::max(last, box.recordOut);
+    }
+    EXPECT_EQ(last, "01:20:00:00");
+    // Twenty minutes at no fewer than four pixels a second.
+    EXPECT_GE(std::stoi(picture.elements.front().attributes.at("width")), 4800);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Show, ExportOnTheWayWritesNothingOutsideItsFolderAndKeepsItsOwnAlertsQuiet) {
+    const std::string svg = Path("audio.svg");
+    const ProgramRun run =
+        Run({"show", std::string(EXSONY_SOURCE_DIR) + "/examples/audio.json", "-o", svg});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_empty(work()));
+    const XmlDocument picture = ParseXml(FileText(svg));
+    ASSERT_EQ(picture.error, "");
+    size_t broll = 0;
+    for (const XmlElement* rect : picture.Find("rect", "class", "edit")) {
+        const auto marks = rect->attributes.find("data-marks");
+        broll +=
+            marks != rect->attributes.end() && marks->second.find("B-ROLL") != std::string::npos;
+    }
+    EXPECT_GT(broll, 0u);
+}
+
+}  // namespace
