@@ -168,12 +168,12 @@ int RunCommand(int argc, char** argv, std::ostream& out) {
         return cli::RunConvert(convertOptions, std::cerr);
     }
     if (*showCommand) {
-        if (!cli::ShowNeedsModule(showOptions)) {
-            return cli::RunShow(showOptions, nullptr, out, std::cerr);
-        }
-        return WithModule([&](const cli::ModuleEntry& module) {
-            return cli::RunShow(showOptions, &module, out, std::cerr);
-        });
+        return cli::RunShow(
+            showOptions,
+            [](const std::function<int(const cli::ModuleEntry&)>& command) {
+                return WithModule(command);
+            },
+            out, std::cerr);
     }
     if (*importCommand) {
         return cli::RunImport(importOptions, out, std::cerr);

@@ -3,8 +3,6 @@
 // `ex-sony show`: a picture of a Sony BVE list, as SVG or as an HTML page.
 #include "cli/show_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <cctype>
@@ -13,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <variant>
 
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/replacing_write.h"
+#include "document/loader.h"
 #include "host/host.h"
 #include "host/prompts.h"
 #include "import/import_error.h"
@@ -38,23 +37,6 @@ namespace fs = std::filesystem;
 /// The start of the alert the export shows when the B-roll list is to follow the main list.
 constexpr const char* kBrollInMainAlert =
     "You have selected to place the B-Reel information in the main edit file.";
-
-std::string ReadBytes(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        throw ImportError(path, "", "is a directory");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ImportError(path, "", std::string("cannot be read: ") + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw ImportError(path, "", "cannot be read");
-    }
-    return text.str();
-}
 
 /// A folder of its own for the list the export writes and the export's stored choices, so
 /// that drawing leaves the user's stored choices as they were; removed at the end.
@@ -158,7 +140,8 @@ std::variant<importing::SonyList, int> ExportedList(const ShowOptions& options,
         return status;
     }
     const importing::SonyReadOptions read = ReadOptions(options);
-    importing::SonyList list = ReadList(ReadBytes(listPath.string()), listPath.string(), read, err);
+    importing::SonyList list =
+        ReadList(host::ReadDocumentFile(listPath.string()), listPath.string(), read, err);
     // A programme of more than 999 events is written as further lists (list_2.EDL, ...) that
     // go on in the programme's record time: their events are drawn after the first list's.
     for (int further = 2;; ++further) {
@@ -168,7 +151,7 @@ std::variant<importing::SonyList, int> ExportedList(const ShowOptions& options,
             break;
         }
         importing::SonyList more =
-            ReadList(ReadBytes(furtherPath.string()), furtherPath.string(), read, err);
+            ReadList(host::ReadDocumentFile(furtherPath.string()), furtherPath.string(), read, err);
         if (!more.documents.empty()) {
             std::vector<importing::SonyEvent>& events = list.documents.front().events;
             for (importing::SonyEvent& event : more.documents.front().events) {
@@ -204,73 +187,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return true;
 }
 
-/// Writes the picture into a file beside `path` and renames it over `path`: a picture that
-/// cannot be written whole leaves an existing file as it was.
-bool WritePicture(const std::string& path, const std::string& text, std::ostream& err) {
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / (".ex-sony-show-XXXXXX")).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        err << "ex-sony: \"" << path << "\" could not be written: " << std::strerror(errno) << "\n";
-        return false;
-    }
-    size_t done = 0;
-    int failure = 0;
-    // A picture is for reading by anyone, as a file the shell creates would be.
-    fchmod(descriptor, 0644);
-    while (done < text.size()) {
-        const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failure = errno;
-            break;
-        }
-        done += size_t(wrote);
-    }
-    if (close(descriptor) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0) {
-        if (std::rename(pattern.c_str(), path.c_str()) != 0) {
-            failure = errno;
-        }
-    }
-    if (failure != 0) {
-        std::remove(pattern.c_str());
-        err << "ex-sony: \"" << path << "\" could not be written: " << std::strerror(failure)
-            << "\n";
-        return false;
-    }
-    return true;
-}
-
-int Show(const ShowOptions& options, const ModuleEntry* module, std::ostream& out,
+/// Draws the list into the picture file.
+int Draw(const ShowOptions& options, const importing::SonyList& list, bool page, std::ostream& out,
          std::ostream& err) {
-    const bool page = EndsWith(options.output, ".html") || EndsWith(options.output, ".htm");
-    if (!page && !EndsWith(options.output, ".svg")) {
-        throw UsageError("ex-sony: \"" + options.output +
-                         "\": the picture is written as .svg, or as .html for a page");
-    }
-    const std::string bytes = ReadBytes(options.input);
-    importing::SonyList list;
-    if (RecogniseImport(bytes) == ImportKind::Sony) {
-        list = ReadList(bytes, options.input, ReadOptions(options), err);
-    } else {
-        if (module == nullptr) {
-            throw UsageError("ex-sony: " + options.input +
-                             ": not a Sony BVE list, and the module that writes one is not "
-                             "loaded");
-        }
-        std::variant<importing::SonyList, int> exported = ExportedList(options, *module, err);
-        if (const int* status = std::get_if<int>(&exported)) {
-            return *status;
-        }
-        list = std::move(std::get<importing::SonyList>(exported));
-    }
-
     picture::PictureOptions drawing;
     drawing.width = options.width;
     if (options.from) {
@@ -292,11 +211,34 @@ int Show(const ShowOptions& options, const ModuleEntry* module, std::ostream& ou
     }
     const picture::ListPicture laidOut = picture::LayOutList(list, drawing);
     const std::string text = page ? picture::DrawHtml(laidOut) : picture::DrawSvg(laidOut);
-    if (!WritePicture(options.output, text, err)) {
+    const std::string failure = WriteReplacing(options.output, text);
+    if (!failure.empty()) {
+        err << "ex-sony: \"" << options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;
     }
     out << options.output << "\n";
     return kExitWritten;
+}
+
+int Show(const ShowOptions& options, const ModuleRunner& withModule, std::ostream& out,
+         std::ostream& err) {
+    const bool page = EndsWith(options.output, ".html") || EndsWith(options.output, ".htm");
+    if (!page && !EndsWith(options.output, ".svg")) {
+        throw UsageError("ex-sony: \"" + options.output +
+                         "\": the picture is written as .svg, or as .html for a page");
+    }
+    const std::string bytes = host::ReadDocumentFile(options.input);
+    if (RecogniseImport(bytes) == ImportKind::Sony) {
+        return Draw(options, ReadList(bytes, options.input, ReadOptions(options), err), page, out,
+                    err);
+    }
+    return withModule([&](const ModuleEntry& module) {
+        std::variant<importing::SonyList, int> exported = ExportedList(options, module, err);
+        if (const int* status = std::get_if<int>(&exported)) {
+            return *status;
+        }
+        return Draw(options, std::get<importing::SonyList>(exported), page, out, err);
+    });
 }
 
 }  // namespace
@@ -331,22 +273,17 @@ void AddShowOptions(CLI::App& command, ShowOptions& options) {
     AddImportReadOptions(command, options.list.import);
 }
 
-bool ShowNeedsModule(const ShowOptions& options) {
-    try {
-        return RecogniseImport(ReadBytes(options.input)) != ImportKind::Sony;
-    } catch (const ImportError&) {
-        return false;
-    }
-}
-
-int RunShow(const ShowOptions& options, const ModuleEntry* module, std::ostream& out,
+int RunShow(const ShowOptions& options, const ModuleRunner& withModule, std::ostream& out,
             std::ostream& err) {
     try {
-        return Show(options, module, out, err);
+        return Show(options, withModule, out, err);
     } catch (const UsageError& error) {
         err << error.what() << "\n";
         return kExitUsage;
     } catch (const ImportError& error) {
+        err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
+        return kExitUsage;
+    } catch (const host::DocumentError& error) {
         err << PrintableText(std::string("ex-sony: ") + error.what()) << "\n";
         return kExitUsage;
     }

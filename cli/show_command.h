@@ -3,6 +3,7 @@
 // `ex-sony show`: a picture of a Sony BVE list, as SVG or as an HTML page.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,15 +29,16 @@ struct ShowOptions {
 /// Declares INPUT, -o, --from, --to, --width and the export's list options on `show`.
 void AddShowOptions(CLI::App& command, ShowOptions& options);
 
-/// Whether INPUT is drawn through the export (it is not a Sony BVE list), so that the module
-/// is needed. An unreadable file needs none: RunShow reports it.
-bool ShowNeedsModule(const ShowOptions& options);
+/// Runs a command with the module loaded for its length, returning the command's status (or
+/// a usage status when the module cannot be loaded).
+using ModuleRunner = std::function<int(const std::function<int(const ModuleEntry&)>&)>;
 
 /// Draws the list and writes the picture; an input other than a Sony BVE list is first
-/// exported (through `module`, into a folder of its own) and the list written is drawn.
+/// exported (through the module `withModule` loads, into a folder of its own) and the list
+/// written is drawn; INPUT is read once, and the module is loaded only for such an input.
 /// Returns 0 when written, 1 when the picture cannot be written or the export was refused, 2
 /// for a usage or input error.
-int RunShow(const ShowOptions& options, const ModuleEntry* module, std::ostream& out,
+int RunShow(const ShowOptions& options, const ModuleRunner& withModule, std::ostream& out,
             std::ostream& err);
 
 }  // namespace cli
