@@ -125,23 +125,24 @@ class TrackLayout {
     void FadeOut(int32_t at, const Transition& transition) {
         if (at == reached_ && lastIsClip_) {
             pending_ = transition;
+            hasPending_ = true;
         }
     }
 
     /// A fade still pending at the track's end goes into black past it.
     void Finish() {
-        if (pending_) {
-            track_["children"].push_back(TransitionItem(rate_, *pending_));
-            pending_.reset();
+        if (hasPending_) {
+            track_["children"].push_back(TransitionItem(rate_, pending_));
+            hasPending_ = false;
         }
     }
 
     void Add(const std::optional<Source>& source, int32_t in, int32_t out,
              const Transition* transition, Json metadata = Json()) {
-        if (pending_ && in > reached_) {
-            track_["children"].push_back(TransitionItem(rate_, *pending_));
+        if (hasPending_ && in > reached_) {
+            track_["children"].push_back(TransitionItem(rate_, pending_));
         }
-        pending_.reset();
+        hasPending_ = false;
         if (in > reached_) {
             track_["children"].push_back(Gap(rate_, in - reached_));
         }
@@ -162,7 +163,10 @@ class TrackLayout {
     double rate_;
     int32_t reached_ = 0;
     bool lastIsClip_ = false;
-    std::optional<Transition> pending_;
+    // A flag beside the value rather than std::optional: GCC 12 at -O3 warns, falsely, that
+    // the optional's string may be used uninitialised when it is reset.
+    Transition pending_;
+    bool hasPending_ = false;
 };
 
 }  // namespace
