@@ -68,6 +68,32 @@ struct FileEntry {
     int32_t tapeStart = 0;  // frames
 };
 
+/// An empty object or array. Members and elements are added in place (Put, Push): an
+/// initializer list would build each value twice.
+Json Object() {
+    return Json(Json::value_t::object);
+}
+Json Array(size_t capacity) {
+    Json array(Json::value_t::array);
+    array.get_ref<Json::array_t&>().reserve(capacity);
+    return array;
+}
+/// Members are mostly put in key order, so each goes in at the end of the object's map.
+void Put(Json& object, const char* key, Json value) {
+    Json::object_t& members = object.get_ref<Json::object_t&>();
+    members.emplace_hint(members.end(), key, std::move(value));
+}
+void Push(Json& array, Json value) {
+    array.get_ref<Json::array_t&>().push_back(std::move(value));
+}
+
+Json PointJson(int32_t at, int level) {
+    Json point = Array(2);
+    Push(point, at);
+    Push(point, level);
+    return point;
+}
+
 /// The level band of a record with fades: from 0 up to full over `fadeIn`, down to 0 over
 /// `fadeOut`. Fades longer than the record together meet where their lengths divide it.
 Json Levels(const Record& record) {
@@ -79,55 +105,72 @@ Json Levels(const Record& record) {
         up = down =
             int32_t(int64_t(length) * record.fadeIn / (int64_t(record.fadeIn) + record.fadeOut));
     }
-    Json points = Json::array();
-    points.push_back({0, record.fadeIn > 0 ? 0 : kFullLevel});
+    Json points = Array(4);
+    Push(points, PointJson(0, record.fadeIn > 0 ? 0 : kFullLevel));
     if (up > 0 && up < length) {
-        points.push_back({up, kFullLevel});
+        Push(points, PointJson(up, kFullLevel));
     }
     if (down > up && down < length) {
-        points.push_back({down, kFullLevel});
+        Push(points, PointJson(down, kFullLevel));
     }
-    points.push_back({length, record.fadeOut > 0 ? 0 : kFullLevel});
-    return Json{{"points", points}};
+    Push(points, PointJson(length, record.fadeOut > 0 ? 0 : kFullLevel));
+    Json levels = Object();
+    Put(levels, "points", std::move(points));
+    return levels;
 }
 
 Json RecordJson(const Record& record, bool withLevels) {
-    Json json{{"clip", record.clip}, {"in", record.in}, {"out", record.out}};
+    Json json = Object();
+    Put(json, "clip", record.clip);
+    if (!record.code.empty()) {
+        Json effect = Object();
+        Put(effect, "code", record.code);
+        Put(effect, "direction", record.direction);
+        Put(json, "effect", std::move(effect));
+    }
+    Put(json, "in", record.in);
+    if (record.keyType) {
+        Put(json, "keyType", *record.keyType);
+    }
     if (withLevels && !record.levels.empty()) {
-        Json points = Json::array();
+        Json points = Array(record.levels.size() + 2);
         for (const LevelPoint& point : record.levels) {
-            points.push_back({point.at, point.level});
+            Push(points, PointJson(point.at, point.level));
         }
         // A record that runs on into a transition after its given levels fades out there.
         const int32_t length = record.out - record.in;
         const LevelPoint& last = record.levels.back();
         if (record.fadeOut > 0 && last.at < length) {
             if (length - record.fadeOut > last.at) {
-                points.push_back({length - record.fadeOut, last.level});
+                Push(points, PointJson(length - record.fadeOut, last.level));
             }
-            points.push_back({length, 0});
+            Push(points, PointJson(length, 0));
         }
-        json["levels"] = Json{{"points", points}};
+        Json levels = Object();
+        Put(levels, "points", std::move(points));
+        Put(json, "levels", std::move(levels));
     } else if (withLevels && (record.fadeIn > 0 || record.fadeOut > 0)) {
-        json["levels"] = Levels(record);
+        Put(json, "levels", Levels(record));
     }
-    if (!record.code.empty()) {
-        json["effect"] = Json{{"code", record.code}, {"direction", record.direction}};
-    }
-    if (record.keyType) {
-        json["keyType"] = *record.keyType;
-    }
+    Put(json, "out", record.out);
     return json;
 }
 
 Json RecordsJson(std::vector<Record> records, bool withLevels) {
     std::stable_sort(records.begin(), records.end(),
                      [](const Record& a, const Record& b) { return a.in < b.in; });
-    Json json = Json::array();
+    Json json = Array(records.size());
     for (const Record& record : records) {
-        json.push_back(RecordJson(record, withLevels));
+        Push(json, RecordJson(record, withLevels));
     }
     return json;
+}
+
+Json TrackJson(int key, Json records) {
+    Json track = Object();
+    Put(track, "key", key);
+    Put(track, "records", std::move(records));
+    return track;
 }
 
 std::string TransitionCode(const Edit& edit, std::vector<std::string>& warnings) {
@@ -526,32 +569,36 @@ std::string Layout::TapeStartText(int32_t frames) const {
 }
 
 Json Layout::Document() const {
-    Json files = Json::array();
+    Json files = Array(files_.size());
     for (const FileEntry& file : files_) {
-        Json entry{{"key", file.key}};
-        if (file.reel) {
-            entry["reel"] = *file.reel;
-        }
+        Json entry = Object();
+        Put(entry, "key", file.key);
         if (file.module) {
-            entry["module"] = *file.module;
+            Put(entry, "module", *file.module);
+        }
+        if (file.reel) {
+            Put(entry, "reel", *file.reel);
         }
         if (!file.module) {
-            entry["tapeStart"] = TapeStartText(file.tapeStart);
+            Put(entry, "tapeStart", TapeStartText(file.tapeStart));
         }
-        files.push_back(entry);
+        Push(files, std::move(entry));
     }
-    Json clips = Json::array();
+    Json clips = Array(clips_.size());
     for (size_t i = 0; i < clips_.size(); ++i) {
-        Json entry{{"key", i + 1}, {"file", clips_[i].file}, {"sourceIn", clips_[i].sourceIn}};
+        Json entry = Object();
+        Put(entry, "file", clips_[i].file);
+        Put(entry, "key", i + 1);
+        Put(entry, "sourceIn", clips_[i].sourceIn);
         if (clips_[i].speed) {
-            entry["speed"] = *clips_[i].speed;
+            Put(entry, "speed", *clips_[i].speed);
         }
-        clips.push_back(entry);
+        Push(clips, std::move(entry));
     }
-    Json tracks = Json::array();
-    tracks.push_back({{"key", kTrackA}, {"records", RecordsJson(picture_[0], false)}});
-    tracks.push_back({{"key", kTrackB}, {"records", RecordsJson(picture_[1], false)}});
-    tracks.push_back({{"key", kTransitionTrack}, {"records", RecordsJson(transitions_, false)}});
+    Json tracks = Array(3 + keys_.size() + layers_.size() + audio_.size());
+    Push(tracks, TrackJson(kTrackA, RecordsJson(picture_[0], false)));
+    Push(tracks, TrackJson(kTrackB, RecordsJson(picture_[1], false)));
+    Push(tracks, TrackJson(kTransitionTrack, RecordsJson(transitions_, false)));
     std::vector<const std::vector<Record>*> layers;
     if (!keys_.empty()) {
         layers.push_back(&keys_);
@@ -560,9 +607,9 @@ Json Layout::Document() const {
         layers.push_back(&layer);
     }
     for (size_t i = 0; i < layers.size() && i < kMostLayers; ++i) {
-        tracks.push_back({{"key", kFirstLayerKey + int(i)},
-                          {"superimpose", true},
-                          {"records", RecordsJson(*layers[i], true)}});
+        Json track = TrackJson(kFirstLayerKey + int(i), RecordsJson(*layers[i], true));
+        Put(track, "superimpose", true);
+        Push(tracks, std::move(track));
     }
     std::vector<const AudioTrack*> sound;
     for (const AudioTrack& track : audio_) {
@@ -573,17 +620,22 @@ Json Layout::Document() const {
         return std::pair(a->mask, a->side) < std::pair(b->mask, b->side);
     });
     for (size_t i = 0; i < sound.size(); ++i) {
-        tracks.push_back({{"key", kFirstAudioKey + int(i)},
-                          {"audio", {{"channels", sound[i]->mask}}},
-                          {"records", RecordsJson(sound[i]->records, true)}});
+        Json channels = Object();
+        Put(channels, "channels", sound[i]->mask);
+        Json track = Object();
+        Put(track, "audio", std::move(channels));
+        Put(track, "key", kFirstAudioKey + int(i));
+        Put(track, "records", RecordsJson(sound[i]->records, true));
+        Push(tracks, std::move(track));
     }
-    Json document{{"frameRate", programme_.frameRate},
-                  {"files", files},
-                  {"clips", clips},
-                  {"tracks", tracks}};
+    Json document = Object();
+    Put(document, "clips", std::move(clips));
+    Put(document, "files", std::move(files));
+    Put(document, "frameRate", programme_.frameRate);
     if (!programme_.name.empty()) {
-        document["name"] = DocumentText(programme_.name);
+        Put(document, "name", DocumentText(programme_.name));
     }
+    Put(document, "tracks", std::move(tracks));
     return document;
 }
 
