@@ -10,20 +10,27 @@ namespace cli::importing {
 
 namespace {
 
-/// The media reference a clip uses: Clip.1's media_reference, or Clip.2's active one.
-const OtioJson* MediaReference(const OtioJson& clip, const OtioSchema& schema,
-                               const std::string& path, std::string& referencePath) {
-    if (schema.version < 2) {
-        referencePath = OtioMemberPath(path, "media_reference");
-        return Member(clip, "media_reference");
-    }
+/// The member that holds a clip's media: Clip.1's media_reference, Clip.2's
+/// media_references.
+const char* MediaMember(const OtioSchema& schema) {
+    return schema.version < 2 ? "media_reference" : "media_references";
+}
+
+/// The key of a Clip.2's active media reference ("DEFAULT_MEDIA" when it names none).
+std::string ActiveKey(const OtioJson& clip, const OtioPath& path) {
     std::string key = TextMember(clip, "active_media_reference_key", path);
-    if (key.empty()) {
-        key = "DEFAULT_MEDIA";
+    return key.empty() ? "DEFAULT_MEDIA" : key;
+}
+
+/// The media reference a clip uses: Clip.1's media_reference, or Clip.2's active one (of
+/// `key`).
+const OtioJson* MediaReference(const OtioJson& clip, const OtioSchema& schema,
+                               const std::string& key) {
+    const OtioJson* media = Member(clip, MediaMember(schema));
+    if (schema.version < 2 || media == nullptr) {
+        return media;
     }
-    const OtioJson* references = Member(clip, "media_references");
-    referencePath = OtioMemberPath(OtioMemberPath(path, "media_references"), key);
-    return references == nullptr ? nullptr : Member(*references, key.c_str());
+    return Member(*media, key.c_str());
 }
 
 /// The last part of a URL's path, without its extension: "file:///a/b/take_1.mov" gives
@@ -42,7 +49,7 @@ std::string BaseName(std::string url) {
     return name;
 }
 
-std::string ReelOfReference(const OtioJson& reference, const std::string& path) {
+std::string ReelOfReference(const OtioJson& reference, const OtioPath& path) {
     const std::string name = TextMember(reference, "name", path);
     if (!name.empty()) {
         return name;
@@ -57,8 +64,7 @@ std::string ReelOfReference(const OtioJson& reference, const std::string& path) 
     return "";
 }
 
-std::string Reel(const OtioJson& clip, const OtioJson* reference,
-                 const std::string& referencePath) {
+std::string Reel(const OtioJson& clip, const OtioJson* reference, const OtioPath& referencePath) {
     if (const OtioJson* metadata = Member(clip, "metadata")) {
         if (const OtioJson* cmx = Member(*metadata, "cmx_3600")) {
             if (const OtioJson* reel = Member(*cmx, "reel");
@@ -71,7 +77,7 @@ std::string Reel(const OtioJson& clip, const OtioJson* reference,
 }
 
 /// The speed the clip's time warps give, in percent; none without a time warp.
-std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
+std::optional<int16_t> Speed(const OtioJson& clip, const OtioPath& path,
                              std::vector<std::string>& warnings) {
     const OtioJson* effects = Member(clip, "effects");
     if (effects == nullptr || !effects->IsArray()) {
@@ -79,8 +85,9 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
     }
     std::optional<double> scalar;
     bool frozen = false;
+    const OtioPath effectsPath = path.Member("effects");
     for (rapidjson::SizeType i = 0; i < effects->Size(); ++i) {
-        const std::string effectPath = OtioElementPath(OtioMemberPath(path, "effects"), i);
+        const OtioPath effectPath = effectsPath.Element(i);
         const std::optional<OtioSchema> schema = SchemaOf((*effects)[i]);
         if (!schema) {
             continue;
@@ -88,7 +95,7 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
         if (schema->name == "FreezeFrame") {
             scalar = 0;
             frozen = true;
-            warnings.push_back(effectPath +
+            warnings.push_back(effectPath.text() +
                                ": a freeze frame cannot be shown in a Sony list: the "
                                "clip is given speed 0, which the export plays at "
                                "normal speed");
@@ -102,12 +109,11 @@ std::optional<int16_t> Speed(const OtioJson& clip, const std::string& path,
     }
     const double percent = std::round(*scalar * 100.0);
     if (std::abs(percent) > std::numeric_limits<int16_t>::max()) {
-        throw OtioFault(OtioMemberPath(path, "effects"),
-                        "a speed of more than 32767% cannot be written");
+        throw OtioFault(effectsPath.text(), "a speed of more than 32767% cannot be written");
     }
     if (percent == 0 && !frozen) {
         // A time warp that stops the clip is a freeze frame too.
-        warnings.push_back(OtioMemberPath(path, "effects") +
+        warnings.push_back(effectsPath.text() +
                            ": a freeze frame (time_scalar 0) cannot be shown in a Sony list: the "
                            "clip is given speed 0, which the export plays at normal speed");
     }
@@ -126,8 +132,11 @@ const OtioJson* ClipRange(const OtioJson& clip) {
         return range;
     }
     const std::optional<OtioSchema> schema = SchemaOf(clip);
-    std::string referencePath;
-    const OtioJson* reference = schema ? MediaReference(clip, *schema, "", referencePath) : nullptr;
+    if (!schema) {
+        return nullptr;
+    }
+    const OtioJson* reference =
+        MediaReference(clip, *schema, schema->version < 2 ? "" : ActiveKey(clip, ""));
     return reference == nullptr ? nullptr : Member(*reference, "available_range");
 }
 
@@ -159,36 +168,44 @@ void ReadKey(const OtioJson& clip, OtioItem& item) {
     item.keyLevels = std::move(points);
 }
 
-OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameClock& clock,
+OtioItem ReadClip(const OtioJson& clip, const OtioPath& path, const FrameClock& clock,
                   std::vector<std::string>& warnings) {
     const OtioSchema schema = NeedSchema(clip, path);
-    std::string referencePath;
-    const OtioJson* reference = MediaReference(clip, schema, path, referencePath);
-    std::string rangePath = OtioMemberPath(path, "source_range");
+    const std::string key = schema.version < 2 ? "" : ActiveKey(clip, path);
+    const OtioJson* reference = MediaReference(clip, schema, key);
+    const OtioPath mediaPath = path.Member(MediaMember(schema));
+    const OtioPath keyPath = mediaPath.Member(key);
+    const OtioPath& referencePath = schema.version < 2 ? mediaPath : keyPath;
     const OtioJson* range = Member(clip, "source_range");
-    if (range == nullptr && reference != nullptr) {
+    const bool ofMedia = range == nullptr && reference != nullptr;
+    if (ofMedia) {
         range = Member(*reference, "available_range");
-        rangePath = OtioMemberPath(referencePath, "available_range");
     }
     if (range == nullptr) {
-        throw OtioFault(path, "a clip needs its source_range (or its media an available_range)");
+        throw OtioFault(path.text(),
+                        "a clip needs its source_range (or its media an available_range)");
     }
+    const OtioPath sourceRangePath = path.Member("source_range");
+    const OtioPath availableRangePath = referencePath.Member("available_range");
+    const OtioPath& rangePath = ofMedia ? availableRangePath : sourceRangePath;
     const OtioRange times = ReadRange(*range, rangePath);
     OtioItem item;
-    item.path = path;
-    item.out = clock.Frames(times.duration, OtioMemberPath(rangePath, "duration"));
+    item.out = clock.Frames(times.duration, rangePath.Member("duration"));
     const OtioJson* enabled = Member(clip, "enabled");
     if (enabled != nullptr && enabled->IsBool() && !enabled->GetBool()) {
+        item.path = path.text();
         return item;  // a disabled clip shows nothing
     }
     const std::string reel = Reel(clip, reference, referencePath);
+    item.path = path.text();
     if (IsBlack(reel)) {
         return item;
     }
     if (reel.empty()) {
-        warnings.push_back(path + ": the clip names no reel: the export makes up a name for it");
+        warnings.push_back(item.path +
+                           ": the clip names no reel: the export makes up a name for it");
     }
-    item.source = Source{reel, clock.Frames(times.start, OtioMemberPath(rangePath, "start_time")),
+    item.source = Source{reel, clock.Frames(times.start, rangePath.Member("start_time")),
                          Speed(clip, path, warnings)};
     ReadKey(clip, item);
     return item;

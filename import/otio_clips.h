@@ -21,7 +21,7 @@ const OtioJson* ClipRange(const OtioJson& clip);
 /// - LinearTimeWarp effects give the speed (time_scalar x 100), FreezeFrame speed 0; other
 ///   effects and metadata are ignored;
 /// - a disabled clip is a gap.
-OtioItem ReadClip(const OtioJson& clip, const std::string& path, const FrameClock& clock,
+OtioItem ReadClip(const OtioJson& clip, const OtioPath& path, const FrameClock& clock,
                   std::vector<std::string>& warnings);
 
 }  // namespace cli::importing

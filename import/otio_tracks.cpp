@@ -38,18 +38,18 @@ std::optional<int> WipeNumber(const OtioJson& transition) {
     return std::nullopt;
 }
 
-OtioTransition ReadTransition(const OtioJson& value, const std::string& path,
+OtioTransition ReadTransition(const OtioJson& value, const OtioPath& path,
                               const FrameClock& clock) {
     OtioTransition transition;
-    transition.path = path;
-    const std::string inPath = OtioMemberPath(path, "in_offset");
-    const std::string outPath = OtioMemberPath(path, "out_offset");
+    const OtioPath inPath = path.Member("in_offset");
+    const OtioPath outPath = path.Member("out_offset");
     transition.inOffset =
         clock.Frames(ReadTime(NeedMember(value, "in_offset", path), inPath), inPath);
     transition.outOffset =
         clock.Frames(ReadTime(NeedMember(value, "out_offset", path), outPath), outPath);
     if (transition.inOffset < 0 || transition.outOffset < 0) {
-        throw OtioFault(transition.inOffset < 0 ? inPath : outPath, "an offset is not negative");
+        throw OtioFault((transition.inOffset < 0 ? inPath : outPath).text(),
+                        "an offset is not negative");
     }
     const std::string type = TextMember(value, "transition_type", path);
     const std::optional<int> wipe = type == "SMPTE_Dissolve" ? std::nullopt : WipeNumber(value);
@@ -63,15 +63,16 @@ OtioTransition ReadTransition(const OtioJson& value, const std::string& path,
         name != nullptr && name->IsString()) {
         transition.effectName = Text(*name);
     }
+    transition.path = path.text();
     return transition;
 }
 
-OtioItem ReadGap(const OtioJson& gap, const std::string& path, const FrameClock& clock) {
+OtioItem ReadGap(const OtioJson& gap, const OtioPath& path, const FrameClock& clock) {
     OtioItem item;
-    item.path = path;
-    const std::string rangePath = OtioMemberPath(path, "source_range");
+    const OtioPath rangePath = path.Member("source_range");
     const OtioRange range = ReadRange(NeedMember(gap, "source_range", path), rangePath);
-    item.out = clock.Frames(range.duration, OtioMemberPath(rangePath, "duration"));
+    item.out = clock.Frames(range.duration, rangePath.Member("duration"));
+    item.path = path.text();
     return item;
 }
 
@@ -97,34 +98,36 @@ std::optional<double> FirstClipRate(const OtioJson& track) {
     return std::nullopt;
 }
 
-OtioTrack ReadTrack(const OtioJson& value, const std::string& path, const FrameClock& clock,
+OtioTrack ReadTrack(const OtioJson& value, const OtioPath& path, const FrameClock& clock,
                     std::vector<std::string>& warnings) {
     OtioTrack track;
-    track.path = path;
+    track.path = path.text();
     track.kind = TextMember(value, "kind", path);
     const OtioJson* enabled = Member(value, "enabled");
     track.enabled = enabled == nullptr || !enabled->IsBool() || enabled->GetBool();
     if (const OtioJson* range = Member(value, "source_range")) {
-        track.sourceRange = ReadRange(*range, OtioMemberPath(path, "source_range"));
+        track.sourceRange = ReadRange(*range, path.Member("source_range"));
     }
     const OtioJson* children = Member(value, "children");
     if (children == nullptr) {
         return track;
     }
-    const std::string childrenPath = OtioMemberPath(path, "children");
+    const OtioPath childrenPath = path.Member("children");
     if (!children->IsArray()) {
-        throw OtioFault(childrenPath, "expected an array");
+        throw OtioFault(childrenPath.text(), "expected an array");
     }
+    track.items.reserve(children->Size());
     std::optional<OtioTransition> pending;
     int32_t position = 0;
     for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
-        const std::string childPath = OtioElementPath(childrenPath, i);
+        const OtioPath childPath = childrenPath.Element(i);
         const OtioJson& child = (*children)[i];
         const OtioSchema schema = NeedSchema(child, childPath);
         if (schema.name == "Transition" && schema.version == 1) {
             if (pending) {
-                throw OtioFault(childPath, "a transition follows a transition (" + pending->path +
-                                               ") with no clip or gap between them");
+                throw OtioFault(childPath.text(), "a transition follows a transition (" +
+                                                      pending->path +
+                                                      ") with no clip or gap between them");
             }
             pending = ReadTransition(child, childPath, clock);
             continue;
@@ -135,14 +138,14 @@ OtioTrack ReadTrack(const OtioJson& value, const std::string& path, const FrameC
         } else if (schema.name == "Gap" && schema.version == 1) {
             item = ReadGap(child, childPath, clock);
         } else if (schema.name == "Stack" || schema.name == "Track") {
-            throw OtioFault(childPath, "a " + schema.text() + " inside a track" + kFlatten);
+            throw OtioFault(childPath.text(), "a " + schema.text() + " inside a track" + kFlatten);
         } else {
-            throw OtioFault(childPath,
+            throw OtioFault(childPath.text(),
                             "a track holds clips, gaps and transitions, not " + schema.text());
         }
         const int32_t length = item.out;
         if (int64_t(position) + length > std::numeric_limits<int32_t>::max()) {
-            throw OtioFault(childPath, "the track is longer than 32 bits count");
+            throw OtioFault(childPath.text(), "the track is longer than 32 bits count");
         }
         item.in = position;
         item.out = position + length;
@@ -159,6 +162,7 @@ void KeepTrackTime(OtioTrack& track, int32_t start, int32_t duration, const std:
                    std::vector<std::string>& warnings) {
     const int64_t end = int64_t(start) + duration;
     std::vector<OtioItem> kept;
+    kept.reserve(track.items.size());
     std::vector<std::string> leftOut;
     std::vector<std::string> cut;
     bool cutAtEnd = false;

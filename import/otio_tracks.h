@@ -27,7 +27,7 @@ std::optional<double> FirstClipRate(const OtioJson& track);
 
 /// Reads a Track.1. A stack or track inside it, or an item of another schema, is a fault
 /// naming its path.
-OtioTrack ReadTrack(const OtioJson& track, const std::string& path, const FrameClock& clock,
+OtioTrack ReadTrack(const OtioJson& track, const OtioPath& path, const FrameClock& clock,
                     std::vector<std::string>& warnings);
 
 /// Keeps the part [start, start + duration) of the track's time and moves it to start at 0:

@@ -17,12 +17,24 @@ constexpr double kRateTolerance = 0.01;
 
 }  // namespace
 
-std::string OtioMemberPath(const std::string& path, const std::string& name) {
+std::string OtioMemberPath(const std::string& path, std::string_view name) {
     return host::documents::MemberPlace(path, name);
 }
 
 std::string OtioElementPath(const std::string& path, size_t index) {
     return host::documents::ElementPlace(path, index);
+}
+
+std::string OtioPath::text() const {
+    switch (step_) {
+        case Step::Member:
+            return OtioMemberPath(parent_->text(), name_);
+        case Step::Element:
+            return OtioElementPath(parent_->text(), index_);
+        case Step::Text:
+            break;
+    }
+    return std::string(name_);
 }
 
 std::string Text(const OtioJson& value) {
@@ -50,11 +62,11 @@ std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
     return schema;
 }
 
-OtioSchema NeedSchema(const OtioJson& value, const std::string& path) {
+OtioSchema NeedSchema(const OtioJson& value, const OtioPath& path) {
     std::optional<OtioSchema> schema = SchemaOf(value);
     if (!schema) {
-        throw OtioFault(path, value.IsObject() ? "an object without its OTIO_SCHEMA"
-                                               : "expected an object with its OTIO_SCHEMA");
+        throw OtioFault(path.text(), value.IsObject() ? "an object without its OTIO_SCHEMA"
+                                                      : "expected an object with its OTIO_SCHEMA");
     }
     return *schema;
 }
@@ -67,69 +79,67 @@ const OtioJson* Member(const OtioJson& object, const char* name) {
     return found == object.MemberEnd() || found->value.IsNull() ? nullptr : &found->value;
 }
 
-const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path) {
+const OtioJson& NeedMember(const OtioJson& object, const char* name, const OtioPath& path) {
     const OtioJson* member = Member(object, name);
     if (member == nullptr) {
-        throw OtioFault(OtioMemberPath(path, name), "missing");
+        throw OtioFault(path.Member(name).text(), "missing");
     }
     return *member;
 }
 
-std::string TextMember(const OtioJson& object, const char* name, const std::string& path) {
+std::string TextMember(const OtioJson& object, const char* name, const OtioPath& path) {
     const OtioJson* member = Member(object, name);
     if (member == nullptr) {
         return "";
     }
     if (!member->IsString()) {
-        throw OtioFault(OtioMemberPath(path, name), "expected a text");
+        throw OtioFault(path.Member(name).text(), "expected a text");
     }
     return Text(*member);
 }
 
-double NumberMember(const OtioJson& object, const char* name, const std::string& path,
+double NumberMember(const OtioJson& object, const char* name, const OtioPath& path,
                     double fallback) {
     const OtioJson* member = Member(object, name);
     if (member == nullptr) {
         return fallback;
     }
     if (!member->IsNumber()) {
-        throw OtioFault(OtioMemberPath(path, name), "expected a number");
+        throw OtioFault(path.Member(name).text(), "expected a number");
     }
     const double number = member->GetDouble();
     if (!std::isfinite(number)) {
-        throw OtioFault(OtioMemberPath(path, name), std::string("is ") +
-                                                        (std::isnan(number) ? "NaN" : "infinite") +
-                                                        ": the export needs a finite number here");
+        throw OtioFault(path.Member(name).text(), std::string("is ") +
+                                                      (std::isnan(number) ? "NaN" : "infinite") +
+                                                      ": the export needs a finite number here");
     }
     return number;
 }
 
-OtioTime ReadTime(const OtioJson& value, const std::string& path) {
+OtioTime ReadTime(const OtioJson& value, const OtioPath& path) {
     const OtioSchema schema = NeedSchema(value, path);
     if (schema.name != "RationalTime" || schema.version != 1) {
-        throw OtioFault(path, "expected a RationalTime.1, found " + schema.text());
+        throw OtioFault(path.text(), "expected a RationalTime.1, found " + schema.text());
     }
     OtioTime time;
     time.value = NumberMember(value, "value", path, 0);
     time.rate = NumberMember(value, "rate", path, 0);
     if (!(time.rate > 0)) {
-        throw OtioFault(OtioMemberPath(path, "rate"), "expected a rate above 0");
+        throw OtioFault(path.Member("rate").text(), "expected a rate above 0");
     }
     return time;
 }
 
-OtioRange ReadRange(const OtioJson& value, const std::string& path) {
+OtioRange ReadRange(const OtioJson& value, const OtioPath& path) {
     const OtioSchema schema = NeedSchema(value, path);
     if (schema.name != "TimeRange" || schema.version != 1) {
-        throw OtioFault(path, "expected a TimeRange.1, found " + schema.text());
+        throw OtioFault(path.text(), "expected a TimeRange.1, found " + schema.text());
     }
     OtioRange range;
-    range.start =
-        ReadTime(NeedMember(value, "start_time", path), OtioMemberPath(path, "start_time"));
-    range.duration =
-        ReadTime(NeedMember(value, "duration", path), OtioMemberPath(path, "duration"));
+    range.start = ReadTime(NeedMember(value, "start_time", path), path.Member("start_time"));
+    range.duration = ReadTime(NeedMember(value, "duration", path), path.Member("duration"));
     if (range.duration.value < 0) {
-        throw OtioFault(OtioMemberPath(path, "duration"), "a duration is not negative");
+        throw OtioFault(path.Member("duration").text(), "a duration is not negative");
     }
     return range;
 }
@@ -143,11 +153,11 @@ double NominalRate(double rate) {
     return rate;
 }
 
-int32_t FrameClock::Frames(const OtioTime& time, const std::string& path) const {
+int32_t FrameClock::Frames(const OtioTime& time, const OtioPath& path) const {
     const double frames = std::round(time.value * rate_ / NominalRate(time.rate));
     if (!(std::abs(frames) <= double(std::numeric_limits<int32_t>::max()))) {
-        throw OtioFault(path, "a time of " + std::to_string(time.value) + " frames at " +
-                                  std::to_string(time.rate) + " is more than 32 bits count");
+        throw OtioFault(path.text(), "a time of " + std::to_string(time.value) + " frames at " +
+                                         std::to_string(time.rate) + " is more than 32 bits count");
     }
     return int32_t(frames);
 }

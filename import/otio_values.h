@@ -26,8 +26,32 @@ class OtioFault : public std::runtime_error {
 };
 
 /// "tracks.children" of "tracks" and "children"; "tracks.children[2]" of an element.
-std::string OtioMemberPath(const std::string& path, const std::string& name);
+std::string OtioMemberPath(const std::string& path, std::string_view name);
 std::string OtioElementPath(const std::string& path, size_t index);
+
+/// Where a value lies in the timeline, kept as a chain of steps while the reader walks down
+/// to it and written out as text (OtioMemberPath, OtioElementPath) only when a fault or a
+/// warning names it. A step refers to the path it extends and to the name it is given, so a
+/// path is used while those live: passed down to the readers of the value, not stored.
+class OtioPath {
+  public:
+    /// A path written out already ("" is the timeline itself).
+    OtioPath(const std::string& text) : name_(text) {}
+    OtioPath(const char* text) : name_(text) {}
+    OtioPath Member(std::string_view name) const { return OtioPath(this, Step::Member, name, 0); }
+    OtioPath Element(size_t index) const { return OtioPath(this, Step::Element, {}, index); }
+    std::string text() const;
+
+  private:
+    enum class Step { Text, Member, Element };
+    OtioPath(const OtioPath* parent, Step step, std::string_view name, size_t index)
+        : parent_(parent), step_(step), name_(name), index_(index) {}
+
+    const OtioPath* parent_ = nullptr;
+    Step step_ = Step::Text;
+    std::string_view name_;
+    size_t index_ = 0;
+};
 
 /// The schema an object names ("Clip.2" is {"Clip", 2}).
 /// The name is a view of the timeline's text, valid while its document is.
@@ -40,19 +64,19 @@ struct OtioSchema {
 /// The schema of an object with an "OTIO_SCHEMA" text; none for anything else.
 std::optional<OtioSchema> SchemaOf(const OtioJson& value);
 /// The same, for a value that must have one.
-OtioSchema NeedSchema(const OtioJson& value, const std::string& path);
+OtioSchema NeedSchema(const OtioJson& value, const OtioPath& path);
 
 /// A member that is given and not null; null otherwise.
 const OtioJson* Member(const OtioJson& object, const char* name);
 /// A member that must be given (and not null).
-const OtioJson& NeedMember(const OtioJson& object, const char* name, const std::string& path);
+const OtioJson& NeedMember(const OtioJson& object, const char* name, const OtioPath& path);
 /// The text of a value that is one.
 std::string Text(const OtioJson& value);
 /// A text member; empty when absent or null, a fault when it is not a text.
-std::string TextMember(const OtioJson& object, const char* name, const std::string& path);
+std::string TextMember(const OtioJson& object, const char* name, const OtioPath& path);
 /// A number member; `fallback` when absent or null, a fault when it is not a finite number
 /// (Infinity, -Infinity and NaN are numbers, but not ones a time or a speed can be).
-double NumberMember(const OtioJson& object, const char* name, const std::string& path,
+double NumberMember(const OtioJson& object, const char* name, const OtioPath& path,
                     double fallback);
 
 /// A RationalTime.1: `value` frames at `rate` frames per second.
@@ -60,14 +84,14 @@ struct OtioTime {
     double value = 0;
     double rate = 0;
 };
-OtioTime ReadTime(const OtioJson& value, const std::string& path);
+OtioTime ReadTime(const OtioJson& value, const OtioPath& path);
 
 /// A TimeRange.1.
 struct OtioRange {
     OtioTime start;
     OtioTime duration;
 };
-OtioRange ReadRange(const OtioJson& value, const std::string& path);
+OtioRange ReadRange(const OtioJson& value, const OtioPath& path);
 
 /// The rate a time is counted at: 23.976 counts as 24 and 29.97 as 30, others as they are.
 double NominalRate(double rate);
@@ -78,7 +102,7 @@ class FrameClock {
     explicit FrameClock(int rate) : rate_(rate) {}
     int rate() const { return rate_; }
     /// A fault at `path` for a time beyond what 32 bits count.
-    int32_t Frames(const OtioTime& time, const std::string& path) const;
+    int32_t Frames(const OtioTime& time, const OtioPath& path) const;
 
   private:
     int rate_;
