@@ -20,7 +20,19 @@ namespace {
 // texts are read in place (the document keeps the copy they lie in) and must be UTF-8.
 constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseInsituFlag |
                                  rapidjson::kParseValidateEncodingFlag;
+// A text of ASCII alone cannot hold a fault of UTF-8: it is read without the check, and so
+// sixteen bytes at a time inside texts as well.
+constexpr unsigned kAsciiParseFlags =
+    kParseFlags & ~unsigned(rapidjson::kParseValidateEncodingFlag);
 constexpr size_t kBlock = 16;
+
+bool IsAscii(const std::string& text) {
+    unsigned char bits = 0;
+    for (const char c : text) {
+        bits |= static_cast<unsigned char>(c);
+    }
+    return bits < 0x80;
+}
 
 /// "line 3, column 7" of the character at a byte offset.
 std::string LineAndColumn(const std::string& text, size_t offset) {
@@ -135,8 +147,10 @@ OtioDocument ReadOtioJson(const std::string& text) {
     CheckedEvents events(document.root_, stream);
     rapidjson::Reader reader;
     rapidjson::ParseResult result;
+    const bool ascii = IsAscii(text);
     auto parse = [&](rapidjson::Document&) {
-        result = reader.Parse<kParseFlags>(stream, events);
+        result = ascii ? reader.Parse<kAsciiParseFlags>(stream, events)
+                       : reader.Parse<kParseFlags>(stream, events);
         return !result.IsError();
     };
     document.root_.Populate(parse);
