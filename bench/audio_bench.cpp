@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony benchmarks
 // A whole export with audio, in each of the three audio modes, on generated timelines of cuts
 // between tracks A and B (a dissolve into every tenth cut) with two audio tracks that follow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony benchmarks
 // B-roll planning against the rest of the build, on programmes with a reel conflict in every
 // tenth edit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony benchmarks
 // A whole export (tracks read, combined and written) on generated timelines of cuts between
 // tracks A and B, with a dissolve at every tenth cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony benchmarks
 // Keys against the rest of the build, on programmes whose superimpose track keys every
 // twentieth clip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // `ex-sony decode`: an EDL file shown as readable text, with every byte's parity checked.
 #include "cli/decode_command.h"

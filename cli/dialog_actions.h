@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // The export options as a user's actions in the EDL Output dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // What the program says when the scripted EDL Output dialog could not be answered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // `ex-sony export`: one scripted export of a timeline document through the module.
 #include "cli/export_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // The options of `ex-sony export`: each one names a control of the EDL Output dialog.
 #pragma once

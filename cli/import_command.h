@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // `ex-sony import`: a CMX 3600 list or an OpenTimelineIO timeline written out as a timeline
 // document; the reading options every command that takes a timeline file declares.

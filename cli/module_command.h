@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // `ex-sony module`: what the host reads of the module to list and offer it.
 #pragma once

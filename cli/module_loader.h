@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony program
 // Loading the export module EX-SONY.so, starting it and registering its resources.
 #pragma once

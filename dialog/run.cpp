@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host dialogs
 // HostRunDialog: finds the module's dialog template and hands it to the dialog runner.
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host dialogs
 // The scripted dialog runner: a list of user actions on the controls, then OK.
 #include "dialog/script.h"

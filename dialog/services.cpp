@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host dialogs
 // The dialog services the module calls: its data, its controls, ending it, its owner.
 #include <algorithm>

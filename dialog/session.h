@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host dialogs
 // A running dialog driven as a user drives it: typing, clicking, choosing, closing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host dialogs
 // The control model of a running dialog: windows built from a module's dialog template.
 #include "dialog/window.h"

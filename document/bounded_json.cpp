@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Reads a document's JSON text, following where the reader is so that faults found while
 // reading (nesting too deep, a field given twice) name their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // The JSON text of a timeline document read into values, within bounds a hostile document
 // cannot push past.

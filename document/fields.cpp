@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Typed reads of document fields; every fault names the place it was found.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Reading the fields of a timeline document: typed values, ranges and the place of each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // The friendly form of a timeline document: files, clips and tracks, turned into the bins
 // and chunks the module reads.

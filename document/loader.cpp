@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Loading a timeline document: its JSON read within bounds, its form chosen, its tree built
 // whole and only then added to the host's chunk tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Timeline documents (JSON, friendly and raw form) loaded into the chunk tree.
 #pragma once

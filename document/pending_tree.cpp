@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // Payload bytes of pending chunks: little-endian integers.
 

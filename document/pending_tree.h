@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // The tree a document describes, built whole before any of it enters the chunk tree, so a
 // document that does not load leaves the chunk tree as it was.

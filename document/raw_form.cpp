@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
 // The raw form of a timeline document: the chunk tree given node by node, for trees the
 // friendly form cannot say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Builds the edit list from the timeline and has it written.
 #pragma once

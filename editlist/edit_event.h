@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The records of the edit list: events, chains, transition records, envelopes, file entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The event store: records carved from a few host blocks, recycled through a free list.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The EDL document: leader, creator and title lines, notes, header, events, trailer.
 #include "edl/document.h"

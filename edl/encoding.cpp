@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The EDL's byte encoding: upper case, 7-bit, even parity; line ends, indents, leaders.
 #include "edl/encoding.h"

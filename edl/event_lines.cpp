@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The edit lines of an event: event line, transition from-line, key line, sub-event lines.
 #include "edl/event_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The fixed columns of an edit line and the operations that fill them.
 #pragma once

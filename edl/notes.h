@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The note lines before an event's edit lines: reels, key levels, audio gains, key type,
 // effect name.

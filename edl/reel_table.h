@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The reel table of one document: every reel name with its three-character reel id.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // `ex-sony decode`: any bytes decode to text, with every odd-parity byte reported.
 

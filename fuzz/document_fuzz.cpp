@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // The timeline document loader: any text either loads or is refused with a DocumentError.
 

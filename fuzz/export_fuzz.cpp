@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // A whole export of a fuzzed chunk tree with fuzzed dialog answers and a fuzzed refusal of
 // one memory request: no crash, no sanitizer report, every host block given back, every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // Seeds of the fuzz targets made from the timelines the tests use, and export inputs shown
 // as documents again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // The CMX 3600 reader on any bytes: each input imports or is refused with an ImportError,
 // in strict and in lenient reading, at each rate. Anything else (a crash, a sanitizer

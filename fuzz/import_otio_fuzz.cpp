@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony fuzzing
 // The OpenTimelineIO reader on any bytes: each input imports or is refused with an
 // ImportError. Anything else (a crash, a sanitizer report, another exception) is a fault.

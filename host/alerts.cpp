@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Alerts, message boxes and beeps: recorded, handed to the message sink, answered from a queue.
 

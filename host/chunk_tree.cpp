@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The chunk tree and its C services: tokens, child lookups by position and by key, payloads.
 

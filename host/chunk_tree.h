@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The chunk tree the host hands the module: typed nodes with ids, keys, payloads and children.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The host context as a whole: resetting every service group and the request's frame rate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Effect modules: a reference is looked up in the table the document gave; no file is opened.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Whether an output file can be made at a path, and the alert that says why it cannot.
 

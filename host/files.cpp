@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Open files: OpenFile's delete and create, buffered writes that never lose bytes silently, and
 // closing, which puts a regular file's replacement in place only when all of it was written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The C++ side of the host services: what the program and the tests set up around an export.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Indexed strings: item i of list L is string 100 x B + i, B being L's block in the STR# 1000 map.
 

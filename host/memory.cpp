@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Memory services: pointer blocks and handles, counted, refusable on request, resized in place.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Notices from the module: recorded in order and handed to the program's handler.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Number text: decimal digits with a leading minus sign, read back up to the first other character.
 

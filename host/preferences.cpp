@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Stored preferences: one small file per (owner, kind, id) block in the preference folder.
 

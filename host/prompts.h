@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // How a person answers the host's alerts and save dialogs, instead of the program's queues.
 #pragma once

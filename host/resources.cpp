@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Resource services: registered module tables, the current resource module, typed resources.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The save dialog: proposes the module's default name and answers from the program's choices.
 

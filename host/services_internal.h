@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // What the host's service files share with each other; neither the module nor the program uses it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // Time code text: HH:MM:SS:FF labels of frame counts at 24, 25, 30 or the request's rate, with
 // SMPTE drop-frame labels at 30, and the strict and lenient reading of such text.

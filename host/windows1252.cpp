@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // UTF-8 to Windows-1252: ASCII and Latin-1 letters map to themselves, bytes 0x80-0x9F hold
 // the typographic characters of the code page.

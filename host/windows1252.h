@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // UTF-8 text to the bytes of the Windows-1252 code page, in which the tree stores its texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The Windows text functions the module calls, over Windows-1252 (or a double-byte code page).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony host
 // The wipe code table: 32 four-character transition type codes, by default or from a file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Clips that play at a speed of their own: the source in that shows a given source frame.
 #include "import/clip_speed.h"

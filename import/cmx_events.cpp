@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The edits of a CMX 3600 event: its event lines under one event number read together.
 #include "import/cmx_events.h"

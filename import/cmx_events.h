@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The edits of a CMX 3600 event: its event lines under one event number read together,
 // as a cut, a dissolve or wipe (one line, or the two-line form with its from-line), or a

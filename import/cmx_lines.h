@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The lines of a CMX 3600 list, each read on its own: event lines, speed (M2) lines, extra
 // audio (AUD) lines and frame code mode (FCM) lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Importing a CMX 3600 edit decision list as a timeline document.
 #include "import/cmx_reader.h"

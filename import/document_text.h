@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Texts of an imported list or timeline made fit for a timeline document and a Sony list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The error of a list or timeline that cannot be imported: the file and the place in it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // A CMX 3600 list or an OpenTimelineIO timeline read from a file into a timeline document.
 #include "import/import_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // What importing a CMX list or an OpenTimelineIO timeline gives.
 #pragma once

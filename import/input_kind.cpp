@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Telling a CMX 3600 list and an OpenTimelineIO timeline from a timeline document by
 // their content, whatever the file is called.

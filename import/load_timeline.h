@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The timeline a command is given: a timeline document as it is, or a CMX 3600 list or an
 // OpenTimelineIO timeline imported on the way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // A clip of an OpenTimelineIO timeline: its reel, its source range and its speed.
 #pragma once

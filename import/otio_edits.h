@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The edits of an OpenTimelineIO track: its clips in record time, with its transitions
 // turned into dissolves and wipes out of the clip before them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Importing an OpenTimelineIO timeline (JSON, "OTIO_SCHEMA": "Timeline.1") as a timeline
 // document.

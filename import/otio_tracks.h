@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // The tracks of an OpenTimelineIO timeline: clips, gaps and transitions laid end to end in
 // track time, as frame counts at the timeline's rate.

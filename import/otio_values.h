@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Reading the values of an OpenTimelineIO timeline: schemas, members, rational times and
 // time ranges, each fault naming its path in the document.

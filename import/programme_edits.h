@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // A programme as the readers of CMX lists and OpenTimelineIO timelines find it: edits in
 // record order, each with its source, its transition and its key, before they are laid out

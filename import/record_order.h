@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Edits of a list checked for record times that run backwards or overlap on a track, and
 // put in record order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
 // Lays a programme out on the tracks of a timeline document, as an A/B-roll editor would.
 #include "import/timeline_builder.h"

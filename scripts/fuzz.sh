@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each one for FUZZ_SECONDS seconds (default 30), as many at once as there are cores
 # (FUZZ_JOBS), from seeds made of the inputs the tests use: the examples, the test documents,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Sets up a fresh machine, builds ex-sony and runs the main job: exporting the bundled example
 # timeline examples/demo.json as a Sony BVE EDL and showing the result decoded.
 set -euo pipefail

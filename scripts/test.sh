@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Everything CI checks, warnings as errors throughout:
 #   1. every C++ file follows .clang-format, every include docs/architecture.md's layering;
 #   2. the Release build with GCC and tests on (build-release/), and every test;

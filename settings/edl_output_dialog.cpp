@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The "EDL Output" dialog: its procedure, its initialisation and its commands.
 #include "settings/edl_output_dialog.h"

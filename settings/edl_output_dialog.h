@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The "EDL Output" dialog: title, start time code, drop frame, audio, level notes, B-roll.
 #pragma once

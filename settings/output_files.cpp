@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Choosing, naming and creating the EDL file and the separate B-roll EDL file.
 #include "settings/output_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The five choices kept between runs, and the dialog run that loads and stores them.
 #include "settings/preferences.h"

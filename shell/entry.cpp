@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The exported entry points: one export per XEXPORT call, the exit procedure, the start-up.
 #include "editlist/build_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The host's parameter record for one export and the module's exported entry points.
 #pragma once

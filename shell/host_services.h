@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The host's service library and the platform functions, as the module calls them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The module instance handle, kept from library start-up for every resource call.
 #include "shell/module_instance.h"

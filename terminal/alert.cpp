@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // An alert on the terminal: its text over OK and Cancel.
 #include <algorithm>

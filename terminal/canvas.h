@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // A picture of the terminal as character cells, drawn before it is shown.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // The real terminal through curses, put back as it was however the program ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // A running dialog drawn on character cells: its frame and caption, its controls in their
 // places, the focus, and a line of keys under it.

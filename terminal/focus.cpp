@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // Which control of a terminal dialog has the keyboard, and where the keyboard goes next.
 #include "terminal/focus.h"

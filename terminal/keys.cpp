@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // A key pressed in a terminal dialog, turned into what a person does to its controls.
 #include "terminal/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // A dialog template's controls placed on character cells.
 #include "terminal/layout.h"

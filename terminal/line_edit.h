@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // Editing one line of text with the keyboard, as an edit control does.
 #pragma once

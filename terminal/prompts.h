@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // The host's other windows on the terminal: an alert, the save dialog, the wipe code table.
 #pragma once

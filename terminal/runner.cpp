@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // The dialog runner of the terminal: a person fills the dialog in with the keyboard.
 #include "terminal/runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // The save dialog on the terminal: a prompt over the proposed path, which the person edits.
 #include <algorithm>

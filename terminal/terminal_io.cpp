@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // What the terminal windows need of a terminal: keys in, pictures out.
 #include "terminal/terminal_io.h"

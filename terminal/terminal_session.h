@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // Dialogs, alerts and save dialogs answered by a person at the terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // Text between the host's code page, the terminal's characters and UTF-8.
 #include "terminal/text.h"

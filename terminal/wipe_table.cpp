@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony terminal dialog
 // The host's wipe code table in a window of its own on the terminal.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Audio Follows Video: audio clips that exactly partner video clips join the video edit.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // B-roll dubs: clips that conflict with another item of their edit are taken from the B reel.
 #include "timeline/broll.h"

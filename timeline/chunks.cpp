@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The three chunk lookups the module uses, payload reads and the two header fields.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // The chunk ids of the host's timeline and the three lookup forms the module uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Level envelopes: reading rubber bands, inserting interpolated points, splitting.
 #include "timeline/envelopes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Source files with reels and tape starts; clips read into events; speed-changed offsets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Superimpose layering: key levels, covering lower layers, stacking, covered transitions.
 #include "timeline/superimpose.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Counting and picking the tracks that carry a marker chunk ("FSUP", "FAUD").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Pairing two audio tracks of one channel mask; crossfades where one fades into the other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // What the audio operations share: frame arithmetic, dissolve records, copies, dropped events.
 #include "tracks/audio_records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // What the audio operations share: dissolve records, copies, dropped events.
 #pragma once

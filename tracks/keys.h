@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Superimpose key events linked to the main events they lie over.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Attaching a run of pieces in time order to a list in time order, each on the stretch of the
 // list it can reach.

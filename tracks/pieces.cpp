@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Pieces attached to the events they play under, as sub-events.
 #include "tracks/pieces.h"

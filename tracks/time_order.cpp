@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Inserting events into a time-ordered list, after the events that start on the same frame.
 #include "tracks/time_order.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // Track lists: laying an event over a list, joining neighbouring fillers.
 #pragma once

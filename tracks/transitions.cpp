@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EX-SONY export module
 // A/B transitions: the incoming event is cut to the transition and carries its record.
 #include "tracks/transitions.h"

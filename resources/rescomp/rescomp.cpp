@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony resource compiler
 // Turns the module's resource sources (an .rc text and the data files it names) into C++
 // that defines the module's resource table XRESOURCES.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Audio from end to end: timeline documents with audio tracks exported through the program's
 // export command and the module, and the EDL's audio lines read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The export command run in-process against the statically linked module: the dialog's
 // refusals as the program reports them, and the options as the dialog takes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // `ex-sony export` run as a program: files written and reported, refusals, exit statuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // `ex-sony module`: the module loaded beside the program or from EXSONY_MODULE.
 

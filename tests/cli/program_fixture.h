@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A temporary world for one run of the program: a working folder, a preference folder and
 // timeline documents written into it.

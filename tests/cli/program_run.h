@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Running the built program as a subprocess and collecting what it printed.
 #pragma once

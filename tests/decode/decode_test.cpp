@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // `ex-sony decode`: EDL bytes as readable text, parity checked byte by byte.
 

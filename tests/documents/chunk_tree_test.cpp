@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The chunk tree as the module sees it: tokens, the three lookups, counts, headers, payloads.
 

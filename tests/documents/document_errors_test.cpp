@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Documents that do not load: each error names the document and the place, and the chunk
 // tree is left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The examples of the user's guide to timeline documents load as they stand.
 

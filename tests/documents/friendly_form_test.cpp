@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The friendly form of timeline documents: every field becomes exactly the chunks and bytes
 // the format names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The build driver: tracks read into lists, combined in order, written, and every block
 // given back.

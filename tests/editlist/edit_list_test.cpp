@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The event store: block sizing, halving on refusal, the block limit, chains, disposal.
 

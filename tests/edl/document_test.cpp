@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The EDL document: leader, creator, title, notes, header, block line, events, trailer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A writer's workbench: a test host, an event store, hand-built events and an output file.
 #pragma once

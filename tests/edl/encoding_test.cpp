@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The EDL's byte encoding: folding, parity, the 128-byte cut, line ends, leaders.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Event lines, transition from-lines, key lines and sub-event lines, column for column.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The columns of an edit line: number, reel, mode, type, duration, time codes, speed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Note lines: reels, key levels, audio gains, key types and effect names.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The reel table: names in order of first appearance, fixed ids, numbering, limits.
 

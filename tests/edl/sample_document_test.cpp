@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A whole document of cuts, a dissolve, a wipe to black, a key and a sub-event, against the
 // bundled sample EDL (tests/data/edl/sample.EDL, its decoded text beside it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Alerts, message boxes, beeps and notices: what is shown, to whom, and what is answered.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Files: what can be created, what OpenFile removes and opens, failed writes, the save dialog.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Stored preferences: a block written with 113 is read back with 114; a damaged file is no block.
 

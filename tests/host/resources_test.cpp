@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Resource services over small tables made here: lookup order, type case, strings, effect modules.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Time code text: labels at 24, 25 and 30 fps, drop-frame labels, wrapping, strict and lenient
 // reading.

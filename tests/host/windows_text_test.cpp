@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The Windows text functions over Windows-1252 and a double-byte code page.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The wipe code table: its default, the request the module makes, and wipe code files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Speed-changed clips: the source in that makes the export show the wanted source frame.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // CMX 3600 samples imported, exported by the program and decoded: every picture and sound
 // edit of the CMX list stands in the Sony list with its reel, channels and time codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Reading CMX 3600 lists: what each kind of edit becomes in the timeline document, and the
 // lines a list is refused at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Names made fit for a timeline document (Windows-1252, valid UTF-8) and reel names for a
 // Sony list.

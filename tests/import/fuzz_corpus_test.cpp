@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Every input kept for the importers' fuzz targets (fuzz/corpus/cmx, fuzz/corpus/otio)
 // replayed: each imports or is refused with an ImportError, never anything worse.

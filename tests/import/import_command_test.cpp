@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // `ex-sony import`, run in-process: the document on standard output or in -o, warnings and
 // the proposed start on standard error, and its exit statuses.

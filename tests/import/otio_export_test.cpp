@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // OpenTimelineIO samples imported, exported by the program and decoded: every clip's reel
 // and time codes stand in the Sony list; a programme written as a CMX list and as a

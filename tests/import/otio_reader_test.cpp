@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Reading OpenTimelineIO timelines: tracks, clips, gaps and transitions as a timeline
 // document, the rate, the reels and speeds, and the paths a timeline is refused at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Imported timelines exported by the program itself, and the Sony list read back as edit
 // lines with their reel names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Keys from end to end: timeline documents with superimpose tracks exported through the
 // program's export command and the module, and the EDL's key lines read back.

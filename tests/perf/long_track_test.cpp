@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A track of more records than a 16-bit position can name is read and written whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The searches that start from a cursor give the same export as the plain walks: the same EDL
 // bytes and the same host allocations, on random timelines (odd ones included) and on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Small random timeline documents, the same for the same seed, with odd records mixed in.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # test_picture: the pictures are parsed with expat and rendered by headless Chromium to PNG,
 # read with libpng; the program is run as a subprocess the way the program's own tests run it.
 find_package(EXPAT REQUIRED)

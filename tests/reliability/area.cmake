@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # test_reliability: every store the build makes is checked before it is written and before
 # it is given back (tests/reliability/chain_check.cpp wraps the two operations).
 target_link_options(test_reliability PRIVATE

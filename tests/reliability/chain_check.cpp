@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The chain check of an edit list store, and the wrapped store disposal and document writer
 // that run it on every build.

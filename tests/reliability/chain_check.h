@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Checks every chain of an edit list store: links that agree both ways, every element a
 // record of the store's own blocks, no record on two chains, every walk back at its head.

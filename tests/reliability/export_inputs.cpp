@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Timeline documents turned into whole exports, and the EDLs they write as text lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Failed writes: an EDL written to a full device, or to a file that stops taking bytes, is
 // reported with the path and the reason and exits 1; nothing is reported as written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Faults that the fuzzers and the refused-memory sweep found, each as the smallest timeline
 // that shows it, exported whole with every chain checked and every block given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // One input of each fuzz target, run the way the target runs it.
 

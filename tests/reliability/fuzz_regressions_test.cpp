@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Every input a fuzz target ever failed on, kept under tests/data/fuzz/TARGET/ (export,
 // document, decode, import_cmx, import_otio) and run again the way the target runs it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Hostile documents: huge, deeply nested, with a million tracks, integers at and past every
 // range, payloads shorter and longer than their chunks' sizes. Each is refused with a

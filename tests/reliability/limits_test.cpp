@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Timelines at and past every limit of the module: events and reels of a document, marked
 // tracks, the store's ten blocks, the title, the reel text and the effect name. Every export

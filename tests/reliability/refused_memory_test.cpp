@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Refused memory: every document of the test corpus is exported once to count the host's
 // memory requests, then once for each request with that one request refused. Every run must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The module's custom resources: stored with a leading zero word, content exact.
 

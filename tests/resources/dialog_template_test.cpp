@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Dialog template 100, "EDL Output": every control with its class, text, place and flags.
 

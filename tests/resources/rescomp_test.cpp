@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The resource compiler: what it makes of resource sources, and the sources it refuses.
 

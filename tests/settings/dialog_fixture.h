@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Running the EDL Output dialog in tests: a user's hand on the controls, and the records.
 #pragma once

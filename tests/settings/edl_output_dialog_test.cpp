@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The EDL Output dialog: what it shows, what OK takes into the settings, what it refuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // XEXPORT: selectors, the request, the rate codes, the steps' results, files and notices.
 

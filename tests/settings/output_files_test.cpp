@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Output files: the proposed names, the save dialogs' answers, creation afresh, failures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The host's scripted dialog runner on the EDL Output dialog: actions, OK, Cancel, Close.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Timeline documents for tests: loading one from text, finding fixture files, and the
 // chunk tree written out as text lines to compare.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The test host: a reset host context around each test, with the module's resources in place.
 

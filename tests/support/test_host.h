@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A fresh host context for one test: the module registered, messages captured, a temp folder.
 #pragma once

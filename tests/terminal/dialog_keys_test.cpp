@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The EDL Output dialog on a terminal, driven with keys: the module's own procedure gets
 // the messages and fills the settings.

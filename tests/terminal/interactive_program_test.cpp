@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // build/ex-sony in a pseudo-terminal: a person fills the EDL Output dialog in with keys,
 // answers the save prompt, cancels, and the terminal comes back as it was.

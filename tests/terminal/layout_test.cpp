@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The EDL Output dialog's template placed on character cells: rows, columns and room.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The alert, the save prompt and the wipe code table on a terminal, and the host's hooks
 // that hand alerts and save dialogs to them.

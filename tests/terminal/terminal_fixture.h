@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A terminal that plays keys from a list and keeps every picture, and the EDL Output dialog
 // run on it through the module's own settings dialog run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A pseudo-terminal for the real program: a tmux server of the test's own, its keys and its
 // screen.

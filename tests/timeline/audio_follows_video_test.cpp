@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Audio Follows Video: exact partners fold into the video event, everything else stays.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // B-roll dubs: which clip a reel conflict dubs, the source range, the dubs on the B reel and
 // every use of the clip redirected to it.

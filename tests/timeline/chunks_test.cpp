@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Chunk lookups by key, by position and first; payload reads; the id and key of a header.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Level envelopes: reading rubber bands, interpolated points and their rounding, splits, cuts.
 

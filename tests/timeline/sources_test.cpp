@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Source files with reel names and tape starts, clips read into events, speed-changed offsets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Superimpose layering: clips cut to their visible key levels, lower layers covered by higher
 // ones, the layers stacked into one list, and transitions under superimposed clips.

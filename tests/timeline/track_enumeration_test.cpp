@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Counting and picking the tracks that carry a superimpose or audio marker.
 

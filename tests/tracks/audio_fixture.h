@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Audio lists for the audio track tests: clips with rubber bands, lists as text, chain checks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Pairing two audio tracks: crossfades, overlaps listed as sub-events, shared spans, splits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Audio track events: preparation at silences, list order, the three modes, fades, insertion.
 

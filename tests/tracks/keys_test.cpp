@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Key events: superimpose clips cut at the main events they span and linked to them, gaps
 // under keys made black, and main events cut where a fading key begins or ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // The list fixture with superimpose lists, key events and pieces: how keys and pieces are
 // described, chains checked both ways, and every envelope they hold given back at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A store with small event lists written as text, for the track list and transition tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Runs of pieces attached on the stretch they can reach give what AttachPiece gives on the
 // whole list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Pieces: copies attached as sub-events to every matching event they overlap, and what no
 // matching event covers left in the list as events of their own.

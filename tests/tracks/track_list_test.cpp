@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // Track lists: PlaceEvent's five cases and their boundaries, envelopes of cut events, fillers,
 // and the cursors that start PlaceEvent's search near where the last one ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
 // A/B transitions: partner search, cutting the incoming event, the record, clearing track X,
 // and the same through cursors that search from where the transition before was.
