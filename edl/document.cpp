@@ -43,11 +43,11 @@ const char kPartLead[] = "  PART ";
 /// opened and closes; a further list either into a file of its own, chosen, written and
 /// closed here, or after the list before it in the same file.
 struct ListFile {
-    HostFile file;   // kNoFile once a list's own file is closed and no other is open
-    int16_t list;    // the list being written, from 1
-    int32_t events;  // events written into it so far
-    bool ownsFile;   // a further list's own file, closed here
-    FileSpec spec;   // that file's reference
+    HostFile file;       // kNoFile once a list's own file is closed and no other is open
+    int16_t list;        // the list being written, from 1
+    int32_t events;      // events written into it so far
+    bool ownsFile;       // a further list's own file, closed here
+    FileSpec reference;  // that file's reference
 };
 
 void WriteLine(HostFile file, const char* text) {
@@ -161,7 +161,7 @@ bool FinishList(ListFile* current, int16_t document) {
     current->file = kNoFile;
     current->ownsFile = false;
     HostNotify(kListWrittenNotice, document, static_cast<uint32_t>(current->events),
-               current->spec.path, 1);
+               current->reference.path, 1);
     return closed;
 }
 
@@ -182,7 +182,7 @@ bool StartNextList(ListFile* current, int16_t document, const char* firstPath) {
         return false;
     }
     ListFile started = {kNoFile, next, 0, true, {}};
-    if (ChooseFurtherListFile(firstPath, document, next, &started.spec, &started.file) != 0) {
+    if (ChooseFurtherListFile(firstPath, document, next, &started.reference, &started.file) != 0) {
         return false;
     }
     *current = started;
