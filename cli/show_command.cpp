@@ -18,6 +18,7 @@
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/replacing_write.h"
+#include "cli/scratch_folder.h"
 #include "document/loader.h"
 #include "host/host.h"
 #include "host/prompts.h"
@@ -37,40 +38,6 @@ namespace fs = std::filesystem;
 /// The start of the alert the export shows when the B-roll list is to follow the main list.
 constexpr const char* kBrollInMainAlert =
     "You have selected to place the B-Reel information in the main edit file.";
-
-/// A folder of its own for the list the export writes and the export's stored choices, so
-/// that drawing leaves the user's stored choices as they were; removed at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ex-sony-show-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw UsageError(std::string("ex-sony: no temporary folder for the list: ") +
-                             std::strerror(errno));
-        }
-        path_ = pattern;
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-            savedConfig_ = config;
-        }
-        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        if (savedConfig_) {
-            setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    std::optional<std::string> savedConfig_;
-};
 
 importing::SonyReadOptions ReadOptions(const ShowOptions& options) {
     importing::SonyReadOptions read;
@@ -99,7 +66,7 @@ importing::SonyList ReadList(const std::string& bytes, const std::string& path,
 /// export's status when it wrote nothing.
 std::variant<importing::SonyList, int> ExportedList(const ShowOptions& options,
                                                     const ModuleEntry& module, std::ostream& err) {
-    ScratchFolder folder;
+    ScratchFolder folder("show", "the list");
     const fs::path listPath = folder.path() / "list.EDL";
     ExportOptions write = options.list;
     write.timeline = options.input;

@@ -14,6 +14,8 @@
 
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
+#include "cli/scratch_folder.h"
+#include "document/loader.h"
 #include "host/host.h"
 #include "import/sony_compare.h"
 #include "import/sony_reader.h"
@@ -25,57 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using importing::SonyList;
 
-std::string ReadBytes(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        throw ImportError(path, "", "is a directory");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ImportError(path, "", std::string("cannot be read: ") + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw ImportError(path, "", "cannot be read");
-    }
-    return text.str();
-}
-
-/// A folder of its own for the expected list and the export's stored choices, so that
-/// verifying leaves the user's stored choices as they were; removed at the end.
-class WorkFolder {
-  public:
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ex-sony-verify-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw UsageError(std::string("ex-sony: no temporary folder for the expected list: ") +
-                             std::strerror(errno));
-        }
-        path_ = pattern;
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-            savedConfig_ = config;
-        }
-        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
-    }
-    ~WorkFolder() {
-        if (savedConfig_) {
-            setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    std::optional<std::string> savedConfig_;
-};
-
 void Report(const std::vector<std::string>& warnings, const std::string& file, std::ostream& err) {
     for (const std::string& warning : warnings) {
         err << "ex-sony: " << file << ": warning: " << warning << "\n";
@@ -85,14 +36,14 @@ void Report(const std::vector<std::string>& warnings, const std::string& file, s
 SonyList ReadList(const std::string& path, const std::optional<std::string>& broll,
                   const importing::SonyReadOptions& read, std::ostream& err) {
     std::vector<std::string> warnings;
-    SonyList list = importing::ReadSonyList(ReadBytes(path), path, read, warnings);
+    SonyList list = importing::ReadSonyList(host::ReadDocumentFile(path), path, read, warnings);
     Report(warnings, path, err);
     std::optional<SonyList> brollList;
     if (broll) {
         std::vector<std::string> brollWarnings;
         importing::SonyReadOptions brollRead = read;
         brollRead.rate = list.rate;
-        const std::string bytes = ReadBytes(*broll);
+        const std::string bytes = host::ReadDocumentFile(*broll);
         if (bytes.find_first_not_of(std::string("\0 \r\n", 5)) == std::string::npos) {
             brollList = SonyList{};
             brollList->documents.emplace_back();
@@ -124,8 +75,8 @@ std::optional<std::string> FirstRecordTime(const SonyList& list) {
 
 bool ProposesStart(const std::string& timeline) {
     try {
-        return RecogniseImport(ReadBytes(timeline)) != ImportKind::None;
-    } catch (const ImportError&) {
+        return RecogniseImport(host::ReadDocumentFile(timeline)) != ImportKind::None;
+    } catch (const std::runtime_error&) {
         return false;  // the export names the file and its fault
     }
 }
@@ -166,7 +117,7 @@ std::optional<SonyList> ExpectedList(const VerifyOptions& options, const SonyLis
     std::vector<std::string> ignored;
     importing::SonyReadOptions expectedRead = read;
     expectedRead.rate = list.rate;
-    SonyList expected = importing::ReadSonyList(ReadBytes(expectedPath.string()),
+    SonyList expected = importing::ReadSonyList(host::ReadDocumentFile(expectedPath.string()),
                                                 expectedPath.string(), expectedRead, ignored);
     return WithBrollResolved(std::move(expected), std::nullopt, ignored);
 }
@@ -184,7 +135,7 @@ int Verify(const VerifyOptions& options, const ModuleEntry& module, std::ostream
     }
     const SonyList list = ReadList(options.list, options.broll, read, err);
 
-    WorkFolder folder;
+    ScratchFolder folder("verify", "the expected list");
     // The list does not say how its audio was laid out: the expected list is written in each
     // way, and the one closest to the list is compared.
     std::optional<std::vector<importing::SonyDifference>> differences;
@@ -259,6 +210,9 @@ int RunVerify(const VerifyOptions& options, const ModuleEntry& module, std::ostr
         err << error.what() << "\n";
         return kExitUsage;
     } catch (const ImportError& error) {
+        err << "ex-sony: " << error.what() << "\n";
+        return kExitUsage;
+    } catch (const host::DocumentError& error) {
         err << "ex-sony: " << error.what() << "\n";
         return kExitUsage;
     }
