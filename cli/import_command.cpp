@@ -5,13 +5,10 @@
 #include "cli/import_command.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "cli/exit_status.h"
 #include "cli/output_paths.h"
-#include "host/host.h"
+#include "cli/replacing_write.h"
 #include "import/printable_text.h"
 
 namespace cli {
@@ -30,25 +27,6 @@ void Report(const ImportResult& result, const std::string& file, bool withStart,
         err << "ex-sony: " << file << ": the programme starts at " << *result.proposedStart
             << " (export the document with --start " << *result.proposedStart << ")\n";
     }
-}
-
-/// Writes the document as the host writes a list: beside the file it replaces, put in place
-/// only when whole. The failure ("reason" or "PATH: reason"), or empty when written.
-std::string WriteWhole(const std::string& path, const std::string& text) {
-    errno = 0;
-    const HostFile file = OpenFile(path.c_str(), nullptr, OF_CREATE | OF_READWRITE);
-    if (file < 0) {
-        return std::strerror(errno != 0 ? errno : EINVAL);
-    }
-    for (size_t at = 0; at < text.size();) {
-        auto count = int32_t(std::min<size_t>(text.size() - at, size_t(1) << 20));
-        if (HostWriteFile(file, &count, text.data() + at) != 0) {
-            break;
-        }
-        at += size_t(count);
-    }
-    HostCloseFile(file);
-    return host::WriteFailure();
 }
 
 }  // namespace
@@ -114,7 +92,7 @@ int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostre
         out << text;
         return kExitWritten;
     }
-    if (std::string failure = WriteWhole(*options.output, text); !failure.empty()) {
+    if (std::string failure = WriteReplacing(*options.output, text); !failure.empty()) {
         err << "ex-sony: \"" << *options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;
     }
