@@ -77,6 +77,9 @@ struct Edit {
     std::vector<LevelPoint> gain;       // when given, the gain of the edit's sound (from its in)
     std::vector<LevelPoint> keyLevels;  // when given, the key's levels (from its in), not the fade
     std::optional<int16_t> keyType;     // the key's type, 0 to 14; absent: none
+    /// Picture of a lower superimpose layer that the key covers, so it does not show: laid on
+    /// the layer under the key, which then lies one layer up.
+    std::vector<Key> hidden;
     /// Sound that plays beside the sound of another edit on the same channels: laid on the
     /// n-th audio track of its channels past the two that edits take turns on (0 the first).
     std::optional<int> besideTrack;

@@ -142,6 +142,11 @@ class ProgrammeBuilder {
         }
         AddTransition(event, line, edit);
         AddKey(event, line, edit);
+        for (const SonyEditLine& sub : event.lines) {
+            if (sub.kind == SonyLineKind::Sub && (sub.channels & kPictureChannel) != 0) {
+                AddHidden(sub, line, edit);
+            }
+        }
         if (!event.gains.empty()) {
             edit.gain = LevelsFrom(event.gains, line.recordIn);
         }
@@ -218,15 +223,31 @@ class ProgrammeBuilder {
         edit.key = std::move(key);
     }
 
-    /// A further piece of sound plays with the event over the event's own span.
-    void AddSub(const SonyEditLine& sub, const SonyEditLine& line) {
-        const std::string place = LinePlace(sub.line);
-        if ((sub.channels & kPictureChannel) != 0) {
-            warnings_.push_back(place +
-                                ": a picture sub-event (superimposed material under another "
-                                "layer) is left out");
+    /// Superimposed picture under the event's key, which covers it: the part within the
+    /// event lies on the layer under the key.
+    void AddHidden(const SonyEditLine& sub, const SonyEditLine& line, Edit& edit) {
+        const int32_t in = std::max(sub.recordIn, line.recordIn);
+        const int32_t out = std::min(sub.recordOut, line.recordOut);
+        if (!edit.key || sub.black || in >= out) {
+            warnings_.push_back(LinePlace(sub.line) +
+                                ": a picture sub-event with no key over it in its event is "
+                                "left out");
             return;
         }
+        importing::Key hidden;
+        hidden.foreground = SourceOf(sub);
+        hidden.foreground->in += in - sub.recordIn;
+        hidden.recordIn = in;
+        hidden.recordOut = out;
+        edit.hidden.push_back(std::move(hidden));
+    }
+
+    /// A further piece of sound plays with the event over the event's own span.
+    void AddSub(const SonyEditLine& sub, const SonyEditLine& line) {
+        if ((sub.channels & kPictureChannel) != 0) {
+            return;  // laid under the key (AddHidden)
+        }
+        const std::string place = LinePlace(sub.line);
         if (sub.black || sub.channels == 0) {
             return;
         }
@@ -333,6 +354,10 @@ ImportResult ImportSony(const std::string& bytes, const std::string& documentNam
             if (edit.key) {
                 edit.key->recordIn -= start;
                 edit.key->recordOut -= start;
+            }
+            for (importing::Key& hidden : edit.hidden) {
+                hidden.recordIn -= start;
+                hidden.recordOut -= start;
             }
         }
         result.proposedStart = StartText(start, list);

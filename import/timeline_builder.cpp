@@ -235,6 +235,8 @@ class Layout {
     void AddPicture(const Edit& edit);
     void AddSound(const Edit& edit);
     void AddKey(const Edit& edit);
+    void LayKey(size_t layer, const Key& key, const std::vector<LevelPoint>& levels,
+                std::optional<int16_t> keyType, const std::string& place);
     void GiveGain(const Edit& edit);
     int32_t TransitionLength(const Edit& edit);
     void LayPicture(int side, const std::optional<Source>& source, int32_t in, int32_t out,
@@ -259,7 +261,7 @@ class Layout {
     std::vector<Record> picture_[2];
     int side_ = 0;  // the track the picture is on now
     std::vector<Record> transitions_;
-    std::vector<Record> keys_;
+    std::vector<std::vector<Record>> keys_;  // the keys' layers, the lowest first
     std::vector<std::vector<Record>> layers_;
     std::vector<AudioTrack> audio_;
     std::map<uint16_t, int> soundSide_;  // per channel mask, the audio track its sound is on
@@ -313,16 +315,28 @@ void Layout::AddPicture(const Edit& edit) {
 }
 
 void Layout::AddKey(const Edit& edit) {
-    const Key& key = *edit.key;
-    TrimBefore(keys_, key.recordIn, edit.place);
+    // Material the key hides lies on the layer under it.
+    for (const Key& hidden : edit.hidden) {
+        LayKey(0, hidden, {}, std::nullopt, edit.place);
+    }
+    LayKey(edit.hidden.empty() ? 0 : 1, *edit.key, edit.keyLevels, edit.keyType, edit.place);
+}
+
+void Layout::LayKey(size_t layer, const Key& key, const std::vector<LevelPoint>& levels,
+                    std::optional<int16_t> keyType, const std::string& place) {
+    if (keys_.size() <= layer) {
+        keys_.resize(layer + 1);
+    }
+    std::vector<Record>& track = keys_[layer];
+    TrimBefore(track, key.recordIn, place);
     Record record;
-    record.clip = key.foreground ? ClipFor(*key.foreground, edit.place) : -1;
+    record.clip = key.foreground ? ClipFor(*key.foreground, place) : -1;
     record.in = key.recordIn;
     record.out = key.recordOut;
     (key.fadeOut ? record.fadeOut : record.fadeIn) = key.fade;
-    record.levels = edit.keyLevels;
-    record.keyType = edit.keyType;
-    keys_.push_back(record);
+    record.levels = levels;
+    record.keyType = keyType;
+    track.push_back(record);
 }
 
 void Layout::AddSound(const Edit& edit) {
@@ -601,8 +615,8 @@ Json Layout::Document() const {
     Push(tracks, TrackJson(kTrackB, RecordsJson(picture_[1], false)));
     Push(tracks, TrackJson(kTransitionTrack, RecordsJson(transitions_, false)));
     std::vector<const std::vector<Record>*> layers;
-    if (!keys_.empty()) {
-        layers.push_back(&keys_);
+    for (const std::vector<Record>& layer : keys_) {
+        layers.push_back(&layer);
     }
     for (const std::vector<Record>& layer : layers_) {
         layers.push_back(&layer);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "import/import_error.h"
 #include "import/input_kind.h"
@@ -163,6 +164,50 @@ TEST(SonyReader, BrollEditsGoBackToTheirReelsWithTheBrollList) {
     const cli::ImportResult with = cli::ImportSony(folder.Read("b.EDL"), "b.EDL", options);
     EXPECT_EQ(with.document.dump().find("\"B.REEL\""), std::string::npos) << with.document.dump();
     EXPECT_FALSE(AnyContains(with.warnings, "B.REEL"));
+}
+
+/// The records of the document's track with this key, as (in, out) pairs.
+std::vector<std::pair<int, int>> RecordSpans(const nlohmann::json& document, int key) {
+    std::vector<std::pair<int, int>> spans;
+    for (const nlohmann::json& track : document["tracks"]) {
+        if (track["key"] == key) {
+            for (const nlohmann::json& record : track["records"]) {
+                spans.emplace_back(record["in"].get<int>(), record["out"].get<int>());
+            }
+        }
+    }
+    return spans;
+}
+
+TEST(SonyReader, APictureSubEventLiesOnTheLayerUnderTheKeyThatHidesIt) {
+    SonyRunFolder folder;
+    std::string err, text;
+    ASSERT_EQ(folder.Run("export '" EXSONY_SOURCE_DIR "/examples/keys.json' -o k.EDL --yes "
+                         "--no-broll",
+                         nullptr, &err),
+              0)
+        << err;
+    ASSERT_EQ(folder.Run("decode k.EDL", &text), 0);
+    // Event 002: the LOGO key over 01:00:04:00-01:00:05:00 hides the GFX key's middle, which
+    // the list shows as a picture sub-event.
+    ASSERT_NE(text.find("002 002 V                    10:00:03:00"), std::string::npos) << text;
+    const cli::ImportResult keyed = cli::ImportSony(text, "k.EDL", {});
+    EXPECT_FALSE(AnyContains(keyed.warnings, "sub-event")) << keyed.document.dump();
+    using Spans = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(RecordSpans(keyed.document, 10),
+              (Spans{{30, 120}, {120, 150}, {150, 210}, {285, 450}}));
+    EXPECT_EQ(RecordSpans(keyed.document, 11), (Spans{{120, 150}}));
+
+    // Without the key over it the sub-event has nothing to lie under: left out, with a warning.
+    std::string unkeyed = text;
+    unkeyed.replace(unkeyed.find("002 001 V     KB   99"), 21, "002 001 V     C      ");
+    unkeyed.erase(unkeyed.find("002 003 V     KI"),
+                  unkeyed.find('\n', unkeyed.find("002 003 V     KI")) -
+                      unkeyed.find("002 003 V     KI") + 1);
+    const cli::ImportResult plain = cli::ImportSony(unkeyed, "k.EDL", {});
+    EXPECT_TRUE(AnyContains(plain.warnings, "line 20: a picture sub-event with no key over it"))
+        << (plain.warnings.empty() ? "" : plain.warnings.back());
+    EXPECT_TRUE(RecordSpans(plain.document, 11).empty());
 }
 
 }  // namespace

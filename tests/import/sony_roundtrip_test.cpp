@@ -14,7 +14,6 @@ struct Timeline {
     const char* file;
     // Audio layouts whose list does not come back byte for byte (see docs/import.md), though
     // it still shows the timeline:
-    // a picture sub-event (a superimposed clip hidden under another) is left out on import;
     // a clip of a third audio track that is partly a sub-event and partly an event of its own
     // comes back as two clips, and the B-roll dubs only one of them.
     std::vector<std::string> notExact;
@@ -25,7 +24,7 @@ const Timeline kTimelines[] = {
     {"examples/broll.json", {}},
     {"examples/demo.json", {}},
     {"examples/film.json", {}},
-    {"examples/keys.json", {"follows", "separately", "at-end"}},
+    {"examples/keys.json", {}},
     {"examples/pal.json", {}},
     {"examples/interview.edl", {}},
     {"examples/interview.otio", {}},
