@@ -140,6 +140,9 @@ class ProgrammeBuilder {
             warnings_.push_back(edit.place + ": the event has no channels, left out");
             return;
         }
+        if (ContinuesBeside(event, edit)) {
+            return;
+        }
         AddTransition(event, line, edit);
         AddKey(event, line, edit);
         for (const SonyEditLine& sub : event.lines) {
@@ -240,6 +243,27 @@ class ProgrammeBuilder {
         hidden.recordIn = in;
         hidden.recordOut = out;
         edit.hidden.push_back(std::move(hidden));
+    }
+
+    /// A cut to sound that goes on from where the sound of an earlier event's sub-event
+    /// stops, on the same channels: one clip that the list shows partly under that event and
+    /// partly as an event of its own. It lengthens that sub-event's record, so the clip stays
+    /// one (and a B-roll dub of it covers both parts).
+    bool ContinuesBeside(const SonyEvent& event, const Edit& edit) {
+        if (edit.picture || !edit.source || edit.source->speed ||
+            edit.transition.kind != importing::TransitionKind::Cut || edit.key ||
+            !event.gains.empty()) {
+            return false;
+        }
+        for (Edit& beside : beside_) {
+            if (beside.audio == edit.audio && beside.recordOut == edit.recordIn && beside.source &&
+                !beside.source->speed && beside.source->reel == edit.source->reel &&
+                beside.source->in + (beside.recordOut - beside.recordIn) == edit.source->in) {
+                beside.recordOut = edit.recordOut;
+                return true;
+            }
+        }
+        return false;
     }
 
     /// A further piece of sound plays with the event over the event's own span.

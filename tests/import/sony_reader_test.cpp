@@ -210,6 +210,42 @@ TEST(SonyReader, APictureSubEventLiesOnTheLayerUnderTheKeyThatHidesIt) {
     EXPECT_TRUE(RecordSpans(plain.document, 11).empty());
 }
 
+/// The records of each audio track of these channels, as (in, out) pairs.
+std::vector<std::vector<std::pair<int, int>>> SoundSpans(const nlohmann::json& document,
+                                                         int channels) {
+    std::vector<std::vector<std::pair<int, int>>> tracks;
+    for (const nlohmann::json& track : document["tracks"]) {
+        if (track.contains("audio") && track["audio"]["channels"] == channels) {
+            tracks.push_back(RecordSpans(document, track["key"].get<int>()));
+        }
+    }
+    return tracks;
+}
+
+TEST(SonyReader, SoundGoingOnFromASubEventIsOneClip) {
+    SonyRunFolder folder;
+    std::string err, text;
+    ASSERT_EQ(folder.Run("export '" EXSONY_SOURCE_DIR "/examples/audio.json' -o a.EDL --yes "
+                         "--no-broll --audio follows",
+                         nullptr, &err),
+              0)
+        << err;
+    ASSERT_EQ(folder.Run("decode a.EDL", &text), 0);
+    // The music of the third audio track plays under event 002 (a sub-event from 05:01:52:00
+    // to 05:02:01:00) and goes on as event 004 from 05:02:01:00.
+    const std::string goesOn = "004 002       C              05:02:01:00  05:02:07:00";
+    ASSERT_NE(text.find(goesOn), std::string::npos) << text;
+    using Spans = std::vector<std::vector<std::pair<int, int>>>;
+    EXPECT_EQ(SoundSpans(cli::ImportSony(text, "a.EDL", {}).document, 12),
+              (Spans{{{0, 270}}, {{0, 450}}}));
+    // One frame further on the source, event 004 is a clip of its own.
+    std::string jumps = text;
+    jumps.replace(jumps.find(goesOn), goesOn.size(),
+                  "004 002       C              05:02:01:01  05:02:07:01");
+    EXPECT_EQ(SoundSpans(cli::ImportSony(jumps, "a.EDL", {}).document, 12),
+              (Spans{{{0, 270}, {270, 450}}, {{0, 270}}}));
+}
+
 }  // namespace
 
 namespace {

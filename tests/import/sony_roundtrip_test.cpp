@@ -13,14 +13,12 @@ namespace {
 struct Timeline {
     const char* file;
     // Audio layouts whose list does not come back byte for byte (see docs/import.md), though
-    // it still shows the timeline:
-    // a clip of a third audio track that is partly a sub-event and partly an event of its own
-    // comes back as two clips, and the B-roll dubs only one of them.
+    // it still shows the timeline.
     std::vector<std::string> notExact;
 };
 
 const Timeline kTimelines[] = {
-    {"examples/audio.json", {"follows"}},
+    {"examples/audio.json", {}},
     {"examples/broll.json", {}},
     {"examples/demo.json", {}},
     {"examples/film.json", {}},
