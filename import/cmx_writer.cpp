@@ -9,6 +9,7 @@
 #include <map>
 
 #include "host/host.h"
+#include "import/document_text.h"
 
 namespace cli::importing {
 
@@ -124,13 +125,14 @@ class ListWriter {
         return text;
     }
 
-    /// The reel field of a source: the name without spaces, cut to the reel length.
+    /// The reel field of a source: the reel the Sony list shows (the name up to its first
+    /// space), other spaces and control characters as "_", cut to the reel length.
     std::string ReelField(const std::optional<Source>& source, std::string& fullName,
                           const std::string& place) {
         if (!source) {
             return "BL";
         }
-        std::string name = source->reel;
+        std::string name = ShownReelName(source->reel);
         for (char& c : name) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte <= ' ' || byte >= 0x7F) {

@@ -51,6 +51,11 @@ std::string ReelName(const std::string& reel) {
     return name;
 }
 
+std::string ShownReelName(const std::string& reel) {
+    const size_t space = reel.find(' ');
+    return space == 0 || space == std::string::npos ? reel : reel.substr(0, space);
+}
+
 std::string DocumentText(const std::string& text) {
     std::string result;
     for (size_t i = 0; i < text.size();) {

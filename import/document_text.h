@@ -15,6 +15,11 @@ namespace cli::importing {
 /// reels that become one name there.
 std::string ReelName(const std::string& reel);
 
+/// The reel a Sony list shows for a document's reel name: the text before its first space,
+/// as the export keeps it (the whole name when it starts with a space). Writers of other
+/// lists use it so that their reel reads back as the one the Sony list shows.
+std::string ShownReelName(const std::string& reel);
+
 /// A text as a document stores it (Windows-1252): each character the code page lacks, each
 /// control character and each malformed UTF-8 byte becomes "?".
 std::string DocumentText(const std::string& text);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "import/document_text.h"
+
 namespace cli::importing {
 
 namespace {
@@ -47,7 +49,8 @@ Json Clip(double rate, const Source& source, int32_t length) {
     clip["media_references"] = Json{{"DEFAULT_MEDIA", reference}};
     clip["active_media_reference_key"] = "DEFAULT_MEDIA";
     if (!source.reel.empty()) {
-        clip["metadata"]["cmx_3600"] = Json{{"reel", source.reel}};
+        // The reel the Sony list shows; the clip and its reference keep the whole name.
+        clip["metadata"]["cmx_3600"] = Json{{"reel", ShownReelName(source.reel)}};
     }
     if (source.speed) {
         Json warp{{"OTIO_SCHEMA", *source.speed == 0 ? "FreezeFrame.1" : "LinearTimeWarp.1"},

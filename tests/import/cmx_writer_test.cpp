@@ -217,6 +217,24 @@ TEST(CmxWriter, LongReelNamesAreCutAndKeptWholeInAComment) {
     EXPECT_EQ(longer.find("FROM CLIP NAME"), std::string::npos) << longer;
 }
 
+TEST(CmxWriter, ASpacedReelIsWrittenAsTheSonyListShowsItWithTheWholeNameInAComment) {
+    // The Sony list keeps a reel name up to its first space: "ARCHIVE 1962" is ARCHIVE there,
+    // so the CMX reel is ARCHIVE too, and a second spaced name with the same first word is
+    // the same reel, warned of.
+    std::vector<std::string> warnings;
+    const std::string text =
+        Write(Of({Cut("ARCHIVE 1962", 0, 0, 30), Cut("ARCHIVE 1963", 0, 30, 60)}), warnings, 15);
+    EXPECT_NE(text.find("001  ARCHIVE         V "), std::string::npos) << text;
+    EXPECT_NE(text.find("* FROM CLIP NAME:  ARCHIVE 1962\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("* FROM CLIP NAME:  ARCHIVE 1963\r\n"), std::string::npos) << text;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("are both written as \"ARCHIVE\""), std::string::npos)
+        << warnings[0];
+    const auto events = EventLines(text);
+    ASSERT_EQ(events.size(), 2u) << text;
+    EXPECT_EQ(events[0].reel, "ARCHIVE");
+}
+
 /// A programme written, read back and written again gives the same list: what the writer
 /// puts down is what the reader takes up.
 TEST(CmxWriter, WhatIsWrittenReadsBackToTheSameList) {
