@@ -26,8 +26,9 @@ const Timeline kTimelines[] = {
     {"examples/pal.json", {}},
     {"examples/interview.edl", {}},
     {"examples/interview.otio", {}},
-    // A key played at a speed: its key line's source out counts from where the key's clip
-    // lies on its own track, which the list does not show.
+    // A key played at a speed and dubbed to the B reel: its key line's source out is the B
+    // reel's start plus the source out counted from the key's tape start, which the list does
+    // not give (the reader starts every tape at 00:00:00:00). Without B-roll it is exact.
     {"tests/data/documents/demo.json", {"follows", "separately", "at-end"}},
     {"tests/data/sony/check.json", {}},
 };
