@@ -3,8 +3,11 @@
 // The lines of a Sony BVE list in any of its three forms.
 #include "import/sony_lines.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
+#include <string_view>
 
 #include "import/import_error.h"
 
@@ -42,11 +45,15 @@ bool IsMarkerLine(const std::string& text) {
 }
 
 /// Splits the bytes into lines with their parity bits cleared; zero bytes are dropped.
-/// `onByte` sees every byte with its offset before it is cleared.
+/// `onByte` sees every byte with its offset before it is cleared. Of each line, its leading
+/// spaces and then at most `mostChars` characters are kept (the rest is only read past).
 template <typename OnByte>
-std::vector<SonyTextLine> Split(const std::string& bytes, OnByte onByte, size_t mostLines) {
+std::vector<SonyTextLine> Split(const std::string& bytes, OnByte onByte, size_t mostLines,
+                                size_t mostChars) {
     std::vector<SonyTextLine> lines;
     SonyTextLine line{1, {}};
+    bool pastSpaces = false;
+    size_t kept = 0;  // characters kept after the leading spaces
     const size_t first = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;  // a byte order mark
     for (size_t at = first; at < bytes.size() && lines.size() < mostLines; ++at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -66,9 +73,24 @@ std::vector<SonyTextLine> Split(const std::string& bytes, OnByte onByte, size_t 
             }
             lines.push_back(std::move(line));
             line = SonyTextLine{lines.back().number + 1, {}};
+            pastSpaces = false;
+            kept = 0;
             continue;
         }
-        line.text += char(c);
+        pastSpaces = pastSpaces || c != ' ';
+        if (!pastSpaces) {
+            line.text += ' ';
+        } else if (kept < mostChars) {
+            line.text += char(c);
+            ++kept;
+        } else {
+            // Past what is kept of the line: on to its end with nothing else to do.
+            while (at + 1 < bytes.size() && (bytes[at + 1] & 0x7F) != '\r' &&
+                   (bytes[at + 1] & 0x7F) != '\n') {
+                ++at;
+                onByte(static_cast<unsigned char>(bytes[at]), at, line.number);
+            }
+        }
     }
     if (!line.text.empty() && lines.size() < mostLines) {
         lines.push_back(std::move(line));
@@ -82,13 +104,21 @@ bool LooksLikeSonyList(const std::string& bytes) {
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         return false;  // UTF-16 text, which a Sony list never is
     }
+    constexpr std::array<std::string_view, 4> kMarks = {"@CREATED BY", "EDT REL MODE", "BLOCK 0",
+                                                        "<leader"};
+    // Only the start of a line can hold a mark: a timeline document of one long line is
+    // not copied whole to find that out.
+    const size_t longestMark = std::max_element(kMarks.begin(), kMarks.end(), [](auto a, auto b) {
+                                   return a.size() < b.size();
+                               })->size();
     const std::vector<SonyTextLine> lines = Split(
-        bytes, [](unsigned char, size_t, size_t) {}, kLinesLookedAt);
+        bytes, [](unsigned char, size_t, size_t) {}, kLinesLookedAt, longestMark);
     for (const SonyTextLine& line : lines) {
         const std::string text = WithoutLeadingSpaces(line.text);
-        if (StartsWith(text, "@CREATED BY") || StartsWith(text, "EDT REL MODE") ||
-            StartsWith(text, "BLOCK 0") || StartsWith(text, "<leader")) {
-            return true;
+        for (std::string_view mark : kMarks) {
+            if (text.compare(0, mark.size(), mark) == 0) {
+                return true;
+            }
         }
     }
     return false;
@@ -112,7 +142,7 @@ std::vector<SonyTextLine> SonyListLines(const std::string& bytes, const std::str
                                "\"");
         }
     };
-    std::vector<SonyTextLine> split = Split(bytes, checkParity, bytes.size() + 1);
+    std::vector<SonyTextLine> split = Split(bytes, checkParity, bytes.size() + 1, bytes.size());
     if (oddBytes > kParityWarningsNamed) {
         warnings.push_back(std::to_string(oddBytes - kParityWarningsNamed) +
                            " more bytes of odd parity");

@@ -39,6 +39,18 @@ TEST(Recognise, ByContent) {
         {"a timeline document", R"({"name": "Timeline.1", "frameRate": 30})", ImportKind::None},
         {"binary", std::string("\x00\x01\x02TITLE:", 9), ImportKind::None},
         {"empty", "", ImportKind::None},
+        {"a Sony creator line after spaces", "\n   @CREATED BY X\r\n", ImportKind::Sony},
+        {"a Sony column header with zero bytes and parity bits",
+         std::string("  \0E\xC4T REL\0 MODE", 16), ImportKind::Sony},
+        {"a Sony block line", "BLOCK 001\n", ImportKind::Sony},
+        {"a mark cut short", "EDT REL MOD\nBLOCK \n@CREATED B", ImportKind::None},
+        {"a mark far inside one long line",
+         R"({"name": ")" + std::string(200000, ' ') + R"(EDT REL MODE", "frameRate": 30})",
+         ImportKind::None},
+        {"a mark after a long run of leading spaces",
+         std::string(100000, ' ') + "EDT REL MODE" + std::string(100000, 'x'), ImportKind::Sony},
+        {"a mark on the 41st line", std::string(40, '\n') + "@CREATED BY X\n", ImportKind::None},
+        {"a mark on the 40th line", std::string(39, '\n') + "@CREATED BY X\n", ImportKind::Sony},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(cli::RecogniseImport(c.text), c.kind) << c.name;
