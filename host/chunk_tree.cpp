@@ -49,8 +49,10 @@ struct SiblingGroup {
 constexpr size_t kShortSiblingList = 16;
 
 struct Tree {
-    // Token t is chunks[t - 1]; a deque keeps every header in place while the tree grows.
+    // A deque keeps every header in place while the tree grows; token t is *byToken[t - 1]
+    // (a deque of chunks this size is a division to index: tokens are looked up very often).
     std::deque<Chunk> chunks;
+    std::vector<Chunk*> byToken;
     std::unordered_map<SiblingKey, SiblingGroup, SiblingHash> children;
     // The groups chunks were last added to: a reader adds runs of siblings, now and then with
     // children of their own between them. The map's elements never move.
@@ -68,10 +70,10 @@ Tree& TheTree() {
 
 const Chunk* FindToken(ChunkHandle token) {
     const Tree& tree = TheTree();
-    if (token <= 0 || size_t(token) > tree.chunks.size()) {
+    if (token <= 0 || size_t(token) > tree.byToken.size()) {
         return nullptr;
     }
-    return &tree.chunks[size_t(token) - 1];
+    return tree.byToken[size_t(token) - 1];
 }
 
 void PutLittleEndian(uint8_t* bytes, uint32_t value) {
@@ -182,7 +184,8 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
         return 0;
     }
     Chunk& chunk = tree.chunks.emplace_back();
-    const auto token = ChunkHandle(tree.chunks.size());
+    tree.byToken.push_back(&chunk);
+    const auto token = ChunkHandle(tree.byToken.size());
     const size_t size = payload.size();
     PutLittleEndian(&chunk.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
     PutLittleEndian(&chunk.header[4], uint32_t(parent));
@@ -190,7 +193,7 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
     PutLittleEndian(&chunk.header[12], uint32_t(key));
     chunk.payload = std::move(payload);
     if (parent != 0) {
-        Chunk& parentChunk = tree.chunks[size_t(parent) - 1];
+        Chunk& parentChunk = *tree.byToken[size_t(parent) - 1];
         parentChunk.children.push_back(token);
         if (parentChunk.grouped) {
             SiblingGroup& group = GroupToJoin(tree, id, parent);
@@ -211,13 +214,14 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
 void ClearChunks() {
     Tree& tree = TheTree();
     tree.chunks.clear();
+    tree.byToken.clear();
     tree.children.clear();
     tree.recent = {};
     tree.hidden.clear();
 }
 
 int64_t ChunkCount() {
-    return int64_t(TheTree().chunks.size());
+    return int64_t(TheTree().byToken.size());
 }
 
 std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent) {
@@ -235,7 +239,7 @@ void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload) {
     if (FindToken(chunk) == nullptr) {
         return;
     }
-    Chunk& found = tree.chunks[size_t(chunk) - 1];
+    Chunk& found = *tree.byToken[size_t(chunk) - 1];
     const size_t size = payload.size();
     PutLittleEndian(&found.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
     found.payload = std::move(payload);
