@@ -3,6 +3,8 @@
 // The reel table of one document: every reel name with its three-character reel id.
 #include "edl/reel_table.h"
 
+#include <cstring>
+
 #include "shell/host_services.h"
 
 namespace {
@@ -155,6 +157,14 @@ void GetReelName(const EditEvent* event, char* name) {
 ReelEntry* FindReel(ReelTable* table, const char* name) {
     if (table == nullptr) {
         return nullptr;
+    }
+    // No two names of the table are equal ignoring case, so a name spelt exactly as it is
+    // looked up is the one entry that matches: the cheap exact comparison finds nearly every
+    // lookup (the events' reels as they were collected) before the one that ignores case.
+    for (ReelEntry* entry = table->next; entry != TableHead(table); entry = entry->next) {
+        if (std::strcmp(entry->name, name) == 0) {
+            return entry;
+        }
     }
     for (ReelEntry* entry = table->next; entry != TableHead(table); entry = entry->next) {
         if (lstrcmpi(entry->name, name) == 0) {

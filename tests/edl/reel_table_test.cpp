@@ -218,4 +218,33 @@ TEST_F(ReelTableTest, FindAndNameLookups) {
     FreeReelTable(table);
 }
 
+TEST_F(ReelTableTest, EverySpellingOfAReelFindsItsOneEntry) {
+    OnReel("Tape2");
+    OnReel("TAPE1");
+    OnReel("tape2");  // the same reel as the first: no entry of its own
+    OnReel("Tape1");
+    OnReel("T\xE9");  // Windows-1252 e acute; its capital is 0xC9
+    ReelTable* table = BuildReelTable(&list_->bList);
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        const char* lookedUp;
+        const char* found;  // the entry's name; null for none
+    };
+    const Case kCases[] = {
+        {"Tape2", "Tape2"}, {"tape2", "Tape2"},  {"TAPE2", "Tape2"}, {"TAPE1", "TAPE1"},
+        {"Tape1", "TAPE1"}, {"tape1", "TAPE1"},  {"T\xC9", "T\xE9"}, {"T\xE9", "T\xE9"},
+        {"Tape", nullptr},  {"Tape22", nullptr}, {"", nullptr},
+    };
+    for (const Case& c : kCases) {
+        const ReelEntry* entry = FindReel(table, c.lookedUp);
+        if (c.found == nullptr) {
+            EXPECT_EQ(entry, nullptr) << c.lookedUp;
+        } else {
+            ASSERT_NE(entry, nullptr) << c.lookedUp;
+            EXPECT_STREQ(entry->name, c.found) << c.lookedUp;
+        }
+    }
+    FreeReelTable(table);
+}
+
 }  // namespace
