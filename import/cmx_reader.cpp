@@ -144,6 +144,11 @@ class ListReader {
                 }
             }
             result.proposedStart = StartText(start);
+            // A black event past the last clip keeps the programme's length.
+            for (const Edit& edit : edits) {
+                programme.end =
+                    std::max({programme.end, edit.recordOut, edit.key ? edit.key->recordOut : 0});
+            }
         }
         if (modeChanged_) {
             warnings_.push_back(std::string("the list changes its frame code mode; every source "

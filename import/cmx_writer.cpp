@@ -93,6 +93,7 @@ class ListWriter {
         for (size_t i = 0; i < programme_.edits.size(); ++i) {
             WriteEdit(i);
         }
+        WriteBlackToTheEnd();
         if (!programme_.layers.empty()) {
             warnings_.push_back(std::to_string(programme_.layers.size()) +
                                 " picture layer(s) above the programme are left out: a CMX 3600 "
@@ -313,6 +314,21 @@ class ListWriter {
             text_ += "* EFFECT NAME: " + transition.effectName + kLineEnd;
         }
         Comments(lines);
+    }
+
+    /// Black from the last edit to the programme's end, as a BL event, so that a reader
+    /// finds the programme's whole length.
+    void WriteBlackToTheEnd() {
+        int32_t reached = 0;
+        for (const Edit& edit : programme_.edits) {
+            reached = std::max(reached, edit.recordOut);
+            if (edit.key) {
+                reached = std::max(reached, edit.key->recordOut);
+            }
+        }
+        if (programme_.end > reached) {
+            Emit(NextNumber(), LineOf(std::nullopt, reached, programme_.end, true, 0, "end"));
+        }
     }
 
     void WriteKey(const std::string& number, const Edit& edit, const std::string& place,

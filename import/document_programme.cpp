@@ -530,11 +530,8 @@ Programme DocumentReader::Read() {
             break;
         }
     }
-    if (document_.value("end", 0) > 0) {
-        warnings_.push_back("the document's end (frame " +
-                            std::to_string(document_.value("end", 0)) +
-                            ") is not kept: the programme ends with its last edit");
-    }
+    // Black past the last record: the writers carry it as a last black edit or gap.
+    programme.end = std::max(document_.value("end", int32_t(0)), int32_t(0));
     programme.edits = std::move(edits);
     return programme;
 }

@@ -215,6 +215,16 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     const std::string name = importing::TextMember(root, "name", "");
     programme.name = name.empty() ? std::filesystem::path(documentName).stem().string() : name;
     programme.frameRate = int16_t(clock.rate());
+    // The gap ex-sony writes past the last edit keeps the programme's length.
+    for (const auto* tracks : {&video, &audio}) {
+        for (const auto& track : *tracks) {
+            for (const auto& item : track.items) {
+                if (item.programmeEnd) {
+                    programme.end = std::max(programme.end, item.out);
+                }
+            }
+        }
+    }
     if (!video.empty()) {
         programme.edits = importing::EditsOfTrack(video.front(), true, 0, warnings);
     }

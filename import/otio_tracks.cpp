@@ -74,6 +74,10 @@ OtioItem ReadGap(const OtioJson& gap, const OtioPath& path, const FrameClock& cl
     const OtioRange range = ReadRange(NeedMember(gap, "source_range", path), rangePath);
     item.out = clock.Frames(range.duration, rangePath.Member("duration"));
     item.path = path.text();
+    const OtioJson* metadata = Member(gap, "metadata");
+    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
+    const OtioJson* end = own == nullptr ? nullptr : Member(*own, "programme_end");
+    item.programmeEnd = end != nullptr && end->IsBool() && end->GetBool();
     return item;
 }
 

@@ -228,6 +228,12 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
     for (TrackLayout& layout : soundLayouts) {
         layout.Finish();
     }
+    // Black past the last edit: a gap to the programme's end, marked so that a reader knows
+    // it from a gap that only ends a track, keeps the programme's length.
+    if (programme.end > pictureLayout.reached()) {
+        pictureLayout.Add(std::nullopt, pictureLayout.reached(), programme.end, nullptr,
+                          Json{{"programme_end", true}});
+    }
     tracks.push_back(picture);
     if (anyKey) {
         tracks.push_back(keys);

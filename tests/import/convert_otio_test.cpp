@@ -68,14 +68,30 @@ std::string TestName(const ::testing::TestParamInfo<Input>& info) {
 
 class ThroughOtio : public ::testing::TestWithParam<Input> {};
 
-TEST_P(ThroughOtio, GivesTheSameSonyList) {
-    const Input input = GetParam();
+void ExpectTheSameSonyList(const Input& input) {
     TestHost host;
     const fs::path converted = host.dir() / "converted.otio";
     Convert(input, converted);
     const std::string rate = "--rate " + std::to_string(input.rate);
     EXPECT_EQ(Exported(converted.string(), rate), Exported(Source(input.file), rate));
 }
+
+TEST_P(ThroughOtio, GivesTheSameSonyList) {
+    ExpectTheSameSonyList(GetParam());
+}
+
+/// Timelines whose written .otio keeps more than the reader takes back (a spaced reel name
+/// is the reel the Sony list shows, the whole name only the clip's name): the Sony list is
+/// the same, the timeline written again is not.
+class ThroughOtioToTheList : public ::testing::TestWithParam<Input> {};
+
+TEST_P(ThroughOtioToTheList, GivesTheSameSonyList) {
+    ExpectTheSameSonyList(GetParam());
+}
+
+// A spaced reel name (the Sony list shows its first word) and black past the last dissolve.
+INSTANTIATE_TEST_SUITE_P(Examples, ThroughOtioToTheList,
+                         ::testing::Values(Input{"examples/demo.json", 30}), TestName);
 
 /// The timeline written, read back by the reader and written again is the same timeline.
 TEST_P(ThroughOtio, ReadsBackAsTheSameTimeline) {

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct Input {
     const char* file;  // under the source folder
     int rate;
+    size_t reelLength = 8;  // the CMX reel field's length
 };
 
 std::string Source(const std::string& relative) {
@@ -43,6 +44,7 @@ void Convert(const Input& input, const fs::path& output) {
     options.input = Source(input.file);
     options.output = output.string();
     options.read.rate = input.rate;
+    options.reelLength = input.reelLength;
     std::ostringstream err;
     ASSERT_EQ(cli::RunConvert(options, err), 0) << err.str();
 }
@@ -81,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, ThroughCmx,
                                            Input{"examples/interview.edl", 30},
                                            Input{"examples/interview.otio", 30},
                                            Input{"examples/audio.json", 30},
-                                           Input{"examples/film.json", 24}),
+                                           Input{"examples/film.json", 24},
+                                           // A spaced reel name (the Sony list shows its
+                                           // first word) and black past the last dissolve;
+                                           // its 9-letter reels need a longer reel field.
+                                           Input{"examples/demo.json", 30, 15}),
                          TestName);
 
 class SonyListThroughCmx : public ::testing::TestWithParam<Input> {};
