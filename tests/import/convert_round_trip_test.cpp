@@ -114,7 +114,8 @@ TEST_P(SonyListThroughCmx, GivesTheSameSonyListBack) {
 INSTANTIATE_TEST_SUITE_P(Examples, SonyListThroughCmx,
                          ::testing::Values(Input{"examples/interview.edl", 30},
                                            Input{"examples/film.json", 24},
-                                           Input{"examples/pal.json", 25}),
+                                           Input{"examples/pal.json", 25},
+                                           Input{"examples/demo.json", 30}),
                          TestName);
 
 }  // namespace
