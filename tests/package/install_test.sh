@@ -39,7 +39,7 @@ for file in bin/ex-sony lib/ex-sony/EX-SONY.so lib/ex-sony/libvellinfo.so; do
   esac
 done
 runpath=$(readelf -d "$prefix/bin/ex-sony" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[ "$runpath" = '$ORIGIN/../lib/ex-sony' ] || fail "bin/ex-sony's RUNPATH is [$runpath]"
+[ "$runpath" = '$ORIGIN/../lib/ex-sony:$ORIGIN' ] || fail "bin/ex-sony's RUNPATH is [$runpath]"
 
 # The moved tree exports the example as the build tree does.
 export XDG_CONFIG_HOME=$work/config
