@@ -21,20 +21,6 @@ struct Container {
     std::string key;  // objects: the field being read
 };
 
-/// "line 3, column 7" of the character at a byte offset.
-std::string LineAndColumn(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
-}
-
 /// The reader's explanation without its own prefix and position.
 std::string SyntaxMessage(const std::string& what) {
     const size_t column = what.find("column ");
@@ -266,6 +252,19 @@ class Builder {
 };
 
 }  // namespace
+
+std::string LineAndColumn(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
 
 Json ReadJson(const std::string& text, std::map<size_t, StreamedRecords>* streamed) {
     if (text.size() > kMaxDocumentBytes) {

@@ -25,6 +25,10 @@ constexpr size_t kMaxArrayElements = 65536;
 /// accepts.
 constexpr size_t kMaxJsonNesting = 600;
 
+/// "line 3, column 7" of the character at a byte offset of a text (the end for an offset
+/// past it); every reader of JSON names its faults this way.
+std::string LineAndColumn(const std::string& text, size_t offset);
+
 /// Reads the JSON text of a document. Faults: a text over kMaxDocumentBytes, a syntax
 /// error (placed at "line L, column C"), nesting over kMaxJsonNesting, an array over
 /// kMaxArrayElements (placed at its first element too many) and a field given twice in one

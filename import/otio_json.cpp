@@ -12,9 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "document/bounded_json.h"
+
 namespace cli::importing {
 
 namespace {
+
+using host::documents::LineAndColumn;
 
 // Bare Infinity, -Infinity, Inf, -Inf and NaN are numbers, as OpenTimelineIO writes them;
 // texts are read in place (the document keeps the copy they lie in) and must be UTF-8.
@@ -32,20 +36,6 @@ bool IsAscii(const std::string& text) {
         bits |= static_cast<unsigned char>(c);
     }
     return bits < 0x80;
-}
-
-/// "line 3, column 7" of the character at a byte offset.
-std::string LineAndColumn(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
-    size_t line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
 /// Passes the reader's events on to the document, refusing deep nesting and a member given
