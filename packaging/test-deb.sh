@@ -3,7 +3,8 @@
 # Builds the Debian package (cpack -G DEB), installs it with apt on a fresh minimal Debian
 # bookworm (debootstrap --variant=minbase) so that apt brings in what it depends on, exports
 # and decodes the bundled example there, purges the package and checks that every path it
-# installed is gone. The fresh system is kept as a tarball in the build folder for the next run.
+# installed is gone. lintian checks the package first, where it is installed. The fresh system
+# is kept as a tarball in the build folder for the next run.
 #
 #   bash packaging/test-deb.sh [BUILD-DIR]    (default build-release; needs root and debootstrap)
 #
@@ -33,6 +34,22 @@ rm -f "$build"/ex-sony_*.deb
 deb=$(ls "$build"/ex-sony_*.deb)
 echo "test-deb: $deb, $(du -k "$deb" | cut -f1) KiB"
 dpkg-deb --field "$deb" Depends
+
+# Debian's own checks. The maintainer's address is the packager's to set
+# (-DEXSONY_PACKAGE_CONTACT=...); the default is a placeholder, so its two tags are let through.
+# The private libraries' folder under /usr/lib makes CPack add ldconfig calls, a warning only.
+if command -v lintian >/dev/null; then
+  lintian_out=$(lintian --tag-display-limit 0 --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog \
+    "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+  [ -n "$lintian_out" ] && printf '%s\n' "$lintian_out"
+  if grep -q '^E: ' <<<"$lintian_out"; then
+    echo "test-deb: lintian found errors"
+    exit 1
+  fi
+  echo "test-deb: lintian found no errors"
+else
+  echo "test-deb: lintian is not installed; the package's Debian checks are skipped"
+fi
 
 root=$(mktemp -d /var/tmp/ex-sony-bookworm.XXXXXX)
 chmod 755 "$root"  # apt downloads as the user _apt

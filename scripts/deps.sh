@@ -8,8 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev libcli11-dev libncurses-dev
   clang libclang-rt-14-dev clang-format-14 tmux python3
-  # dpkg-shlibdeps and file find the Debian package's dependencies; debootstrap tests it
-  dpkg-dev file debootstrap
+  # dpkg-shlibdeps and file find the Debian package's dependencies; lintian checks it against
+  # Debian's rules; debootstrap tests it
+  dpkg-dev file lintian debootstrap
   libexpat1-dev libpng-dev
   # headless Chromium renders `ex-sony show` pictures in the tests (skipped without it)
   chromium
