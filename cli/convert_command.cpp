@@ -81,6 +81,26 @@ int8_t RateCode(int rate) {
     return rate == 25 ? 0 : rate == 24 ? 2 : 1;
 }
 
+/// The record time code of the programme's frame 0: --start, read in the list's frame code
+/// mode at the programme's rate, else the start the input proposes.
+int32_t StartFrames(const ConvertCommandOptions& options, const ReadInput& input,
+                    const importing::Programme& programme) {
+    const int8_t rate = RateCode(programme.frameRate);
+    if (options.start) {
+        const std::optional<int32_t> frames =
+            host::ParseTimecodeText(*options.start, programme.dropFrame, rate);
+        if (!frames) {
+            throw UsageError("ex-sony: --start \"" + *options.start + "\": not a time code at " +
+                             std::to_string(programme.frameRate) +
+                             " frames per second (HH:MM:SS:FF" +
+                             (programme.dropFrame ? ", drop-frame" : "") + ")");
+        }
+        return *frames;
+    }
+    const bool drop = input.start.find(';') != std::string::npos;
+    return host::ParseTimecodeText(input.start, drop, rate).value_or(0);
+}
+
 std::string Render(const ConvertCommandOptions& options, ConvertKind kind, const ReadInput& input,
                    std::vector<std::string>& warnings) {
     if (kind == ConvertKind::Timeline) {
@@ -88,9 +108,7 @@ std::string Render(const ConvertCommandOptions& options, ConvertKind kind, const
     }
     const importing::Programme programme =
         importing::ProgrammeOfDocument(input.document, options.input, warnings);
-    const bool drop = input.start.find(';') != std::string::npos;
-    const int32_t start =
-        host::ParseTimecodeText(input.start, drop, RateCode(programme.frameRate)).value_or(0);
+    const int32_t start = StartFrames(options, input, programme);
     if (kind == ConvertKind::Otio) {
         return importing::WriteOtio(programme, start, warnings).dump(2) + "\n";
     }
@@ -159,6 +177,12 @@ void AddConvertOptions(CLI::App& command, ConvertCommandOptions& options) {
                     "CMX 3600: reel names are cut to this many characters (default 8)")
         ->check(CLI::Range(1, 32))
         ->type_name("N");
+    command
+        .add_option_function<std::string>(
+            "--start", [&options](const std::string& text) { options.start = text; },
+            "the record time code of the programme's frame 0 (default: the start the input "
+            "proposes, else 01:00:00:00)")
+        ->type_name("TIMECODE");
     AddImportReadOptions(command, options.read);
 }
 
@@ -188,6 +212,9 @@ int RunConvert(const ConvertCommandOptions& options, std::ostream& err) {
         return kExitUsage;
     } catch (const host::DocumentError& error) {
         err << "ex-sony: " << error.what() << "\n";
+        return kExitUsage;
+    } catch (const UsageError& error) {
+        err << error.what() << "\n";
         return kExitUsage;
     }
     if (const std::string failure = WriteReplacing(options.output, text); !failure.empty()) {

@@ -24,10 +24,14 @@ struct ConvertCommandOptions {
     std::string output;
     std::optional<ConvertKind> kind;  // --to; absent: from the output's extension
     size_t reelLength = 8;
+    /// --start: the record time code of the programme's frame 0 in the written list or
+    /// timeline; absent: the start the input proposes, else 01:00:00:00.
+    std::optional<std::string> start;
     ImportOptions read;
 };
 
-/// Declares INPUT, -o, --to, --reel-length, --rate and --lenient on the `convert` command.
+/// Declares INPUT, -o, --to, --reel-length, --start, --rate and --lenient on the `convert`
+/// command.
 void AddConvertOptions(CLI::App& command, ConvertCommandOptions& options);
 
 /// The kind of file a name asks for: .edl, .otio or .json (any case); none for another.
@@ -37,7 +41,8 @@ std::optional<ConvertKind> ConvertKindOfName(const std::string& path);
 /// temporary name and renamed over it once complete, so a failed write leaves no output and
 /// an existing file as it was. Returns 0 when written, 1 when the output cannot be written,
 /// 2 for a usage or input error (an output kind that cannot be known, a folder that does not
-/// exist or cannot be written to, an input that cannot be read). Warnings go to `err`.
+/// exist or cannot be written to, an input that cannot be read, a --start that is not a time
+/// code at the programme's rate). Warnings go to `err`.
 int RunConvert(const ConvertCommandOptions& options, std::ostream& err);
 
 }  // namespace cli

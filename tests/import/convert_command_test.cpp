@@ -146,6 +146,46 @@ TEST(ConvertCommand, ThroughALinkTheFileItPointsToIsReplaced) {
     EXPECT_EQ(ReadFile(file).rfind("TITLE: wipe test", 0), 0u);
 }
 
+TEST(ConvertCommand, StartGivesTheRecordTimeCodeOfFrameZero) {
+    struct Case {
+        const char* input;
+        const char* output;
+        const char* start;
+        const char* written;  // what the output holds at the start; empty: refused
+    };
+    const Case cases[] = {
+        // wipe_test.edl proposes 01:00:00:00; its first edit is at frame 0.
+        {"cmx/wipe_test.edl", "out.edl", "10:00:00:00",
+         "001  TST      V     C        01:00:04:05 01:00:04:14 10:00:00:00 10:00:00:09"},
+        {"cmx/wipe_test.edl", "out.otio", "00:00:10:00", R"("value": 300.0)"},
+        {"cmx/25fps.edl", "out.otio", "00:00:10:00", R"("rate": 25.0,
+    "value": 250.0)"},
+        {"cmx/25fps.edl", "out.edl", "00:59:59:29", ""},  // no frame 29 at 25 fps
+        {"cmx/wipe_test.edl", "out.edl", "1:00", ""},
+        {"cmx/wipe_test.edl", "out.edl", "01:00:00:00:00", ""},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        cli::ConvertCommandOptions options;
+        options.input = Data(c.input);
+        options.output = (host.dir() / c.output).string();
+        options.start = c.start;
+        std::ostringstream err;
+        const int status = cli::RunConvert(options, err);
+        if (*c.written == '\0') {
+            EXPECT_EQ(status, 2) << c.start;
+            EXPECT_NE(err.str().find(std::string("--start \"") + c.start + "\": not a time code"),
+                      std::string::npos)
+                << err.str();
+            EXPECT_FALSE(fs::exists(options.output)) << c.start;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << c.start << ": " << err.str();
+        const std::string text = ReadFile(options.output);
+        EXPECT_NE(text.find(c.written), std::string::npos) << c.start << ":\n" << text;
+    }
+}
+
 TEST(ConvertCommand, ARawDocumentOrAnOddRateIsRefusedNamingTheField) {
     TestHost host;
     struct Case {
