@@ -77,6 +77,124 @@ bool IsOneFade(const std::vector<LevelPoint>& levels) {
     return onlyOffAndOn && !(levels.front().level == 0 && levels.back().level == 0);
 }
 
+/// The fade of a key's levels over `length` frames: the frames a rise from 0 at its start
+/// takes to reach the highest level, else those of a fall to 0 at its end.
+std::pair<int32_t, bool> FadeOfLevels(const std::vector<LevelPoint>& levels, int32_t length) {
+    if (levels.empty()) {
+        return {0, false};
+    }
+    int16_t highest = 0;
+    for (const LevelPoint& point : levels) {
+        highest = std::max(highest, point.level);
+    }
+    if (levels.front().level == 0 && levels.front().at <= 0) {
+        for (const LevelPoint& point : levels) {
+            if (point.level == highest) {
+                return {point.at, false};
+            }
+        }
+    }
+    if (levels.back().level == 0 && levels.back().at >= length) {
+        for (size_t i = levels.size(); i > 0; --i) {
+            if (levels[i - 1].level == highest) {
+                return {length - levels[i - 1].at, true};
+            }
+        }
+    }
+    return {0, false};
+}
+
+/// Sound that plays beside other sound of its channels, kept where it plays alone: a CMX
+/// 3600 list plays one source on a channel at a time. Returns the pieces (none when it is
+/// covered throughout) and warns of what is left out.
+std::vector<Edit> BesidePieces(const Edit& beside, const std::vector<Edit>& edits,
+                               std::vector<std::string>& warnings) {
+    std::vector<std::pair<int32_t, int32_t>> covered;
+    for (const Edit& other : edits) {
+        if (!other.besideTrack && (other.audio & beside.audio) != 0 &&
+            other.recordIn < beside.recordOut && other.recordOut > beside.recordIn) {
+            covered.emplace_back(other.recordIn, other.recordOut);
+        }
+    }
+    std::sort(covered.begin(), covered.end());
+    std::vector<Edit> pieces;
+    int32_t at = beside.recordIn;
+    auto keep = [&](int32_t out) {
+        if (out > at) {
+            Edit piece = beside;
+            piece.besideTrack.reset();
+            if (piece.source) {
+                piece.source->in += SourceLength(at - beside.recordIn, piece.source->speed);
+            }
+            piece.recordIn = at;
+            piece.recordOut = out;
+            pieces.push_back(piece);
+        }
+    };
+    for (const auto& [in, out] : covered) {
+        keep(std::min(in, beside.recordOut));
+        at = std::max(at, out);
+    }
+    keep(beside.recordOut);
+    if (!covered.empty()) {
+        warnings.push_back(beside.place +
+                           ": sound beside other sound of its channels is left out where they "
+                           "play together: a CMX 3600 list plays one source on a channel at a "
+                           "time");
+    }
+    return pieces;
+}
+
+/// The programme as a list can hold it: sound beside other sound cut to where it plays
+/// alone (in record order again), and a picture layer that covers a key's whole time taken
+/// as that key, as it is the picture that shows there (the key under it is left out).
+Programme AsAListHoldsIt(const Programme& given, std::vector<std::string>& warnings) {
+    Programme programme = given;
+    std::vector<Edit> edits;
+    for (const Edit& edit : given.edits) {
+        if (edit.besideTrack && !edit.picture) {
+            for (Edit& piece : BesidePieces(edit, given.edits, warnings)) {
+                edits.push_back(std::move(piece));
+            }
+        } else {
+            edits.push_back(edit);
+        }
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.recordIn < b.recordIn; });
+    for (Edit& edit : edits) {
+        if (!edit.key) {
+            continue;
+        }
+        Key& key = *edit.key;
+        for (std::vector<Overlay>& layer : programme.layers) {
+            for (auto overlay = layer.begin(); overlay != layer.end(); ++overlay) {
+                if (overlay->recordIn != key.recordIn || overlay->recordOut < key.recordOut) {
+                    continue;
+                }
+                warnings.push_back(edit.place + ": the key under the picture layer at " +
+                                   overlay->place +
+                                   " is left out: a CMX 3600 list holds one key over each edit");
+                key.foreground = overlay->source;
+                const auto [fade, fadeOut] =
+                    FadeOfLevels(overlay->levels, key.recordOut - key.recordIn);
+                key.fade = fade;
+                key.fadeOut = fadeOut;
+                edit.keyType = overlay->keyType;
+                edit.keyLevels = overlay->levels;
+                layer.erase(overlay);
+                break;
+            }
+        }
+    }
+    programme.layers.erase(
+        std::remove_if(programme.layers.begin(), programme.layers.end(),
+                       [](const std::vector<Overlay>& layer) { return layer.empty(); }),
+        programme.layers.end());
+    programme.edits = std::move(edits);
+    return programme;
+}
+
 class ListWriter {
   public:
     ListWriter(const Programme& programme, const CmxWriteOptions& options,
@@ -364,7 +482,8 @@ class ListWriter {
 
 std::string WriteCmx(const Programme& programme, const CmxWriteOptions& options,
                      std::vector<std::string>& warnings) {
-    return ListWriter(programme, options, warnings).Write();
+    const Programme held = AsAListHoldsIt(programme, warnings);
+    return ListWriter(held, options, warnings).Write();
 }
 
 }  // namespace cli::importing

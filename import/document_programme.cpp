@@ -54,8 +54,13 @@ int8_t RateCode(int rate) {
     return rate == 25 ? 0 : rate == 24 ? 2 : 1;
 }
 
+/// The level a key's fade reaches: its highest (a key held below full opacity still fades
+/// in and out over the frames it takes to reach that level).
+constexpr int kHighestLevel = -1;
+
 /// The fades a level band makes: a rise from 0 at its start, a fall to 0 at its end. Any
-/// other shape (a level that is neither 0 nor the full level) is reported in `other`.
+/// other shape (a level that is neither 0 nor the full level, kHighestLevel: the highest
+/// level of the points) is reported in `otherLevels`.
 void ReadFades(const Json& levels, int32_t length, int full, Record& record) {
     if (!levels.contains("points") || levels["points"].empty()) {
         return;
@@ -63,6 +68,12 @@ void ReadFades(const Json& levels, int32_t length, int full, Record& record) {
     const Json& points = levels["points"];
     for (const Json& point : points) {
         record.points.push_back(LevelPoint{point[0].get<int32_t>(), point[1].get<int16_t>()});
+    }
+    if (full == kHighestLevel) {
+        full = 0;
+        for (const LevelPoint& point : record.points) {
+            full = std::max(full, int(point.level));
+        }
     }
     const int32_t firstTime = points.front()[0].get<int32_t>();
     const int firstLevel = points.front()[1].get<int>();
@@ -109,6 +120,8 @@ class DocumentReader {
     const FileInfo* FileOf(int32_t clip) const;
     void AddPicture(std::vector<Edit>& edits);
     void AddSound(std::vector<Edit>& edits);
+    std::vector<Record> WithoutSoundBeside(const std::vector<Record>& records, uint16_t mask,
+                                           std::vector<Edit>& edits) const;
     void AddKeys(std::vector<Edit>& edits, Programme& programme);
     std::string Place(const char* track, const Record& record) const;
 
@@ -231,7 +244,7 @@ void DocumentReader::ReadTracks() {
     for (const Json* track : tracks) {
         const int32_t key = (*track)["key"].get<int32_t>();
         if (track->value("superimpose", false)) {
-            superimpose_.push_back(Records(*track, true, 10));
+            superimpose_.push_back(Records(*track, true, kHighestLevel));
         } else if (track->contains("audio")) {
             const Json& audio = (*track)["audio"];
             const uint16_t mask = audio.is_object() && audio.contains("channels")
@@ -399,6 +412,42 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
     }
 }
 
+/// The records of one channel mask (in record order) that follow one another, cross-fading
+/// where they overlap. A record that overlaps the one before it at full level on both sides
+/// (neither fades) plays beside it, as a second sound on the same channels: it becomes an
+/// edit of its own on a further track of the channels (the first one free from its start).
+std::vector<Record> DocumentReader::WithoutSoundBeside(const std::vector<Record>& records,
+                                                       uint16_t mask,
+                                                       std::vector<Edit>& edits) const {
+    std::vector<Record> following;
+    std::vector<int32_t> besideReached;  // per further track, where its last record ends
+    for (const Record& record : records) {
+        const Record* previous = following.empty() ? nullptr : &following.back();
+        if (previous == nullptr || previous->out <= record.in || previous->fadeOut > 0 ||
+            record.fadeIn > 0) {
+            following.push_back(record);
+            continue;
+        }
+        size_t track = 0;
+        while (track < besideReached.size() && besideReached[track] > record.in) {
+            ++track;
+        }
+        if (track == besideReached.size()) {
+            besideReached.push_back(0);
+        }
+        besideReached[track] = record.out;
+        Edit edit;
+        edit.place = Place("sound", record);
+        edit.source = SourceOf(record.clip);
+        edit.recordIn = record.in;
+        edit.recordOut = record.out;
+        edit.audio = mask;
+        edit.besideTrack = int(track);
+        edits.push_back(edit);
+    }
+    return following;
+}
+
 /// Sound of its own: per channel mask, the records in record order, cross-fading where they
 /// overlap and fading from or to silence at their ends.
 void DocumentReader::AddSound(std::vector<Edit>& edits) {
@@ -414,9 +463,10 @@ void DocumentReader::AddSound(std::vector<Edit>& edits) {
             }
         }
     }
-    for (auto& [mask, records] : byMask) {
-        std::stable_sort(records.begin(), records.end(),
+    for (auto& [mask, all] : byMask) {
+        std::stable_sort(all.begin(), all.end(),
                          [](const Record& a, const Record& b) { return a.in < b.in; });
+        std::vector<Record> records = WithoutSoundBeside(all, mask, edits);
         for (size_t i = 0; i < records.size(); ++i) {
             const Record& record = records[i];
             Edit edit;

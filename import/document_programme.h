@@ -19,9 +19,11 @@ namespace cli::importing {
 ///   (into black where no incoming record is); gaps between picture records are black edits;
 /// - sound records with the clip and span of a picture record are that edit's sound; other
 ///   sound records are edits of their own per channel mask, where overlapping records of one
-///   mask cross-fade and fades at either end of a record fade from or to silence;
+///   mask cross-fade and fades at either end of a record fade from or to silence; a record
+///   that overlaps the one before it with neither fading plays beside it (besideTrack);
 /// - the first superimpose track's records are keys over the picture edit they start in,
-///   with a fade from their levels; further records and tracks are picture layers.
+///   with a fade from their levels (to their highest level); further records and tracks
+///   are picture layers.
 /// Adds a warning for what the programme cannot hold (key types, level shapes other than
 /// fades, the document's end). Throws ImportError naming `file` for a raw-form document or
 /// a frame rate other than 24, 25 and 30.

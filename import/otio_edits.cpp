@@ -138,6 +138,7 @@ std::vector<Edit> WithSoundJoined(std::vector<Edit> edits) {
                     break;  // in record order: no earlier edit starts here
                 }
                 if (earlier.recordOut == edit.recordOut && (earlier.audio & edit.audio) == 0 &&
+                    earlier.besideTrack == edit.besideTrack &&
                     SameSource(earlier.source, edit.source) &&
                     SameTransition(earlier.transition, edit.transition) && !earlier.key) {
                     into = &earlier;

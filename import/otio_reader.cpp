@@ -41,6 +41,32 @@ void NeedVersion1(const OtioJson& value, const char* name, const std::string& pa
     }
 }
 
+/// Where an audio track that ex-sony wrote beside the four channel tracks belongs:
+/// metadata.ex_sony `channel` (1 to 4) and `beside` (0 up), sound that plays beside the
+/// channel's own; none for another track.
+struct BesideTrack {
+    uint16_t channel = 0;
+    int beside = 0;
+};
+
+std::optional<BesideTrack> BesideTrackOf(const OtioJson& track) {
+    const OtioJson* metadata = importing::Member(track, "metadata");
+    const OtioJson* own = metadata != nullptr && metadata->IsObject()
+                              ? importing::Member(*metadata, "ex_sony")
+                              : nullptr;
+    if (own == nullptr || !own->IsObject()) {
+        return std::nullopt;
+    }
+    const OtioJson* channel = importing::Member(*own, "channel");
+    const OtioJson* beside = importing::Member(*own, "beside");
+    if (channel == nullptr || beside == nullptr || !channel->IsInt() || !beside->IsInt() ||
+        channel->GetInt() < 1 || channel->GetInt() > int(kAudioTracks) || beside->GetInt() < 0 ||
+        beside->GetInt() > 15) {
+        return std::nullopt;
+    }
+    return BesideTrack{uint16_t(1u << (channel->GetInt() - 1)), beside->GetInt()};
+}
+
 /// The tracks under the timeline's stack; a stack inside it is refused.
 OtioJson::ConstArray StackChildren(const OtioJson& stack, const std::string& path) {
     NeedVersion1(stack, "Stack", path);
@@ -185,6 +211,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
 
     std::vector<OtioTrack> video;
     std::vector<OtioTrack> audio;
+    std::vector<std::pair<OtioTrack, BesideTrack>> besideAudio;
     std::optional<int32_t> programmeStart;
     for (rapidjson::SizeType i = 0; i < children.Size(); ++i) {
         const std::string path =
@@ -205,7 +232,11 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
         if (track.kind == "Video") {
             video.push_back(std::move(track));
         } else if (track.kind == "Audio") {
-            audio.push_back(std::move(track));
+            if (const std::optional<BesideTrack> beside = BesideTrackOf(children[i])) {
+                besideAudio.emplace_back(std::move(track), *beside);
+            } else {
+                audio.push_back(std::move(track));
+            }
         } else {
             warnings.push_back(path + ": a track of kind \"" + track.kind + "\" is left out");
         }
@@ -238,6 +269,15 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
         for (importing::Edit& edit :
              importing::EditsOfTrack(audio[a], false, uint16_t(1u << a), warnings)) {
             programme.edits.push_back(std::move(edit));
+        }
+    }
+    for (const auto& [track, beside] : besideAudio) {
+        for (importing::Edit& edit :
+             importing::EditsOfTrack(track, false, beside.channel, warnings)) {
+            if (edit.source) {
+                edit.besideTrack = beside.beside;
+                programme.edits.push_back(std::move(edit));
+            }
         }
     }
     programme.edits = InRecordOrder(std::move(programme.edits));

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "import/document_text.h"
 
@@ -194,7 +196,37 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
         soundLayouts.emplace_back(sound[size_t(channel)], rate);
     }
 
+    // Sound beside the channels' own, each on a further track of its channel, marked so
+    // that a reader knows which: by (beside track, channel).
+    std::map<std::pair<int, int>, Json> besideTracks;
+    std::map<std::pair<int, int>, TrackLayout> besideLayouts;
+
     for (const Edit& edit : programme.edits) {
+        if (edit.besideTrack && !edit.picture) {
+            for (int channel = 0; channel < kAudioChannels; ++channel) {
+                if ((edit.audio & (1u << channel)) == 0) {
+                    continue;
+                }
+                const std::pair<int, int> at{*edit.besideTrack, channel};
+                auto [track, made] = besideTracks.try_emplace(
+                    at, Track("A" + std::to_string(channel + 1) + " beside " +
+                                  std::to_string(*edit.besideTrack + 1),
+                              "Audio"));
+                if (made) {
+                    track->second["metadata"]["ex_sony"] =
+                        Json{{"channel", channel + 1}, {"beside", *edit.besideTrack}};
+                }
+                TrackLayout& layout =
+                    besideLayouts.try_emplace(at, track->second, rate).first->second;
+                if (edit.recordIn < layout.reached()) {
+                    warnings.push_back(edit.place + ": sound over other sound of channel A" +
+                                       std::to_string(channel + 1) + " is left out");
+                    continue;
+                }
+                layout.Add(edit.source, edit.recordIn, edit.recordOut, nullptr);
+            }
+            continue;
+        }
         if (edit.picture) {
             pictureLayout.Add(edit.source, edit.recordIn, edit.recordOut, &edit.transition);
             if (edit.key) {
@@ -253,10 +285,19 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
         }
         tracks.push_back(layer);
     }
+    // The reader takes audio tracks as A1 to A4 in their order: the channels up to the last
+    // one with sound are all written, empty or not.
+    int channels = 0;
     for (int channel = 0; channel < kAudioChannels; ++channel) {
         if (!sound[size_t(channel)]["children"].empty()) {
-            tracks.push_back(sound[size_t(channel)]);
+            channels = channel + 1;
         }
+    }
+    for (int channel = 0; channel < channels; ++channel) {
+        tracks.push_back(sound[size_t(channel)]);
+    }
+    for (auto& [at, track] : besideTracks) {
+        tracks.push_back(track);
     }
 
     Json stack = Item("Stack.1", "tracks");

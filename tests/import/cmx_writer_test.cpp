@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/convert_command.h"
+#include "host/host.h"
 #include "import/cmx_lines.h"
 #include "import/cmx_reader.h"
 #include "import/cmx_writer.h"
@@ -233,6 +234,52 @@ TEST(CmxWriter, ASpacedReelIsWrittenAsTheSonyListShowsItWithTheWholeNameInAComme
     const auto events = EventLines(text);
     ASSERT_EQ(events.size(), 2u) << text;
     EXPECT_EQ(events[0].reel, "ARCHIVE");
+}
+
+TEST(CmxWriter, SoundBesideOtherSoundIsKeptWhereItPlaysAlone) {
+    struct Case {
+        const char* name;
+        int32_t in, out;  // the beside sound's span; the channels' own sound is at 30-90
+        std::vector<std::string> events;  // the beside sound's events: record in-out, source in
+    };
+    const Case cases[] = {
+        {"from under it to after it", 30, 150, {"01:00:03:00 01:00:05:00 src 00:00:02:00"}},
+        {"from before it to under it", 0, 60, {"01:00:00:00 01:00:01:00 src 00:00:00:00"}},
+        {"around it",
+         0,
+         120,
+         {"01:00:00:00 01:00:01:00 src 00:00:00:00", "01:00:03:00 01:00:04:00 src 00:00:03:00"}},
+        {"under it throughout", 40, 80, {}},
+    };
+    for (const Case& c : cases) {
+        Edit own = Cut("MUSIC", 0, 30, 90);
+        own.picture = false;
+        own.audio = cli::importing::kAudio3;
+        Edit beside = Cut("SONG", 0, c.in, c.out);
+        beside.picture = false;
+        beside.audio = cli::importing::kAudio3;
+        beside.besideTrack = 0;
+        Programme programme = Of({own, beside});
+        std::stable_sort(programme.edits.begin(), programme.edits.end(),
+                         [](const Edit& a, const Edit& b) { return a.recordIn < b.recordIn; });
+        std::vector<std::string> warnings;
+        const std::string text = Write(programme, warnings);
+        std::vector<std::string> events;
+        for (const auto& event : EventLines(text)) {
+            EXPECT_EQ(event.audio, cli::importing::kAudio3) << c.name;
+            if (event.reel == "SONG") {
+                events.push_back(host::FormatTimecode(event.recordIn, false, 1) + " " +
+                                 host::FormatTimecode(event.recordOut, false, 1) + " src " +
+                                 host::FormatTimecode(event.sourceIn, false, 1));
+            }
+        }
+        EXPECT_EQ(events, c.events) << c.name << ":\n" << text;
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_NE(warnings[0].find("left out where they play together"), std::string::npos)
+            << warnings[0];
+        // What is written reads back: no two events overlap on the channel.
+        EXPECT_NO_THROW(cli::ImportCmx(text, "beside.edl", {30, false})) << c.name << "\n" << text;
+    }
 }
 
 /// A programme written, read back and written again gives the same list: what the writer

@@ -109,6 +109,51 @@ TEST_P(ThroughOtio, ReadsBackAsTheSameTimeline) {
     EXPECT_EQ(cli::importing::WriteOtio(programme, start, warnings), timeline);
 }
 
+/// Sound on channels 3 and 4 alone, and sound beside the channels' own, come back on their
+/// channels: the reader takes audio tracks as A1 to A4 in order, and the further tracks
+/// ex-sony marks as beside a channel.
+TEST(OtioWriter, SoundComesBackOnItsChannelsAndBesideTheirOwn) {
+    using cli::importing::Edit;
+    cli::importing::Programme programme;
+    programme.name = "SOUND";
+    Edit picture;
+    picture.place = "picture";
+    picture.source = cli::importing::Source{"PIC", 100, std::nullopt};
+    picture.recordOut = 90;
+    picture.picture = true;
+    Edit music = picture;
+    music.place = "music";
+    music.source = cli::importing::Source{"MUSIC", 0, std::nullopt};
+    music.picture = false;
+    music.audio = cli::importing::kAudio3 | cli::importing::kAudio4;
+    music.recordOut = 60;
+    Edit song = music;
+    song.place = "song";
+    song.source = cli::importing::Source{"SONG", 300, std::nullopt};
+    song.recordIn = 30;
+    song.recordOut = 90;
+    song.besideTrack = 0;
+    programme.edits = {picture, music, song};
+    std::vector<std::string> warnings;
+    const Json written = cli::importing::WriteOtio(programme, 0, warnings);
+    EXPECT_TRUE(warnings.empty());
+    const cli::ImportResult back = cli::ImportOtio(written.dump(), "sound.otio", {30});
+    const cli::importing::Programme again =
+        cli::importing::ProgrammeOfDocument(back.document, "sound.otio", warnings);
+    std::vector<std::string> sound;
+    for (const Edit& edit : again.edits) {
+        if (!edit.picture) {
+            sound.push_back(
+                edit.source->reel + " " + std::to_string(edit.audio) + " " +
+                std::to_string(edit.recordIn) + "-" + std::to_string(edit.recordOut) +
+                (edit.besideTrack ? " beside " + std::to_string(*edit.besideTrack) : ""));
+        }
+    }
+    EXPECT_EQ(sound, (std::vector<std::string>{"MUSIC 12 0-60", "SONG 12 30-90 beside 0"}))
+        << written.dump(1);
+    EXPECT_EQ(cli::importing::WriteOtio(again, 0, warnings), written);
+}
+
 const Input kInputs[] = {
     {"tests/data/cmx/25fps.edl", 25},
     {"tests/data/cmx/avid_example.edl", 30},

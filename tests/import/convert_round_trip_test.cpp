@@ -9,7 +9,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "cli/convert_command.h"
 #include "tests/import/sony_list.h"
@@ -90,32 +95,166 @@ INSTANTIATE_TEST_SUITE_P(Samples, ThroughCmx,
                                            Input{"examples/demo.json", 30, 15}),
                          TestName);
 
-class SonyListThroughCmx : public ::testing::TestWithParam<Input> {};
+/// A decoded Sony list with what a CMX 3600 list cannot hold made alike, so that a list
+/// through CMX compares equal wherever else it is the same:
+/// - key types: a `KEY TYPE IS ...` note says nothing of the type;
+/// - key levels: the level column of a `KB` line (columns 19-21) is blank;
+/// - a second source at once on the same channels: a sub-event line (one with no edit
+///   type: sound that plays beside the event's own sound on its channels, or picture a key
+///   covers) is left out, and with it the last REEL note of its event naming its reel.
+std::string WithoutWhatCmxCannotHold(const std::string& decoded) {
+    std::vector<std::string> lines;
+    std::istringstream in(decoded);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    const std::regex editLine(R"(^\d{3} (\d{3}|BLK) .{70,}$)");
+    std::vector<bool> left(lines.size(), false);
+    size_t groupStart = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        if (line == "<group end>") {
+            groupStart = i + 1;
+        } else if (const size_t at = line.find("KEY TYPE IS "); at != std::string::npos) {
+            line = line.substr(0, at) + "KEY TYPE IS (a type)";
+        } else if (std::regex_match(line, editLine) && line.substr(14, 4) == "KB  ") {
+            line.replace(18, 4, "    ");
+        } else if (std::regex_match(line, editLine) && line.substr(14, 4) == "    ") {
+            left[i] = true;
+            const std::string note = "REEL " + line.substr(4, 3) + " IS ";
+            for (size_t j = i; j > groupStart; --j) {
+                if (!left[j - 1] && lines[j - 1].find(note) != std::string::npos) {
+                    left[j - 1] = true;
+                    break;
+                }
+            }
+        }
+    }
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!left[i]) {
+            text += lines[i] + "\n";
+        }
+    }
+    return text;
+}
 
-/// A Sony list (as decode shows it, which the Sony reader reads) converted to CMX 3600 and
-/// exported again is the same list, where the CMX form holds what the list holds.
-TEST_P(SonyListThroughCmx, GivesTheSameSonyListBack) {
-    const Input input = GetParam();
+TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesKeyLevelsAndSubEvents) {
+    const std::string list =
+        "          REEL 001 IS TAPE1\n"
+        "          REEL 002 IS GFX\n"
+        "          REEL 003 IS LOGO\n"
+        "          KEY TYPE IS LUMINANCE\n"
+        "001 001 V     KB   80        01:00:10:00  01:00:14:00  01:00:00:00  01:00:04:00 \n"
+        "001 003 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
+        "001 002 V                    10:00:03:00  10:00:04:00  01:00:01:00  01:00:04:00 \n"
+        "<group end>\n";
+    const std::string alike =
+        "          REEL 001 IS TAPE1\n"
+        "          REEL 003 IS LOGO\n"
+        "          KEY TYPE IS (a type)\n"
+        "001 001 V     KB             01:00:10:00  01:00:14:00  01:00:00:00  01:00:04:00 \n"
+        "001 003 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
+        "<group end>\n";
+    EXPECT_EQ(WithoutWhatCmxCannotHold(list), alike);
+    // Anything else still tells the lists apart: a KI line's fade, a reel, a time.
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"0080  00:15", "0080  00:10"},
+             {"REEL 003 IS LOGO", "REEL 003 IS LOGO2"},
+             {"01:00:14:00  01:00:00:00", "01:00:14:01  01:00:00:00"}}) {
+        std::string changed = list;
+        changed.replace(changed.find(from), from.size(), to);
+        EXPECT_NE(WithoutWhatCmxCannotHold(changed), alike) << to;
+    }
+}
+
+struct Example {
+    std::string file;     // under the source folder
+    const char* audio;    // the export's --audio
+    const char* through;  // "edl" or "otio"
+};
+
+/// Every example (timeline documents, the CMX list, the OpenTimelineIO timeline and the
+/// Sony list) and test document, by its path under the source folder.
+std::vector<std::string> ExampleDocuments() {
+    std::vector<std::string> files;
+    for (const char* folder : {"examples", "tests/data/documents"}) {
+        for (const auto& entry : fs::directory_iterator(Source(folder))) {
+            if (entry.path().extension() != ".md") {
+                files.push_back(std::string(folder) + "/" + entry.path().filename().string());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Example> Examples() {
+    std::vector<Example> examples;
+    for (const std::string& file : ExampleDocuments()) {
+        for (const char* audio : {"follows", "separately"}) {
+            for (const char* through : {"edl", "otio"}) {
+                examples.push_back(Example{file, audio, through});
+            }
+        }
+    }
+    return examples;
+}
+
+// The documents the export refuses, as they are made to show an input fault.
+const char* const kRefused[] = {"tests/data/documents/bad-record.json",
+                                "tests/data/documents/unnamed-raw.json"};
+
+class SonyListThrough : public ::testing::TestWithParam<Example> {};
+
+/// An example exported to a Sony list (as decode shows it, which the Sony reader reads),
+/// converted to CMX 3600 or OpenTimelineIO and exported again gives the same list: the same
+/// bytes through OpenTimelineIO, and through CMX the same but for what a CMX 3600 list
+/// cannot hold (WithoutWhatCmxCannotHold).
+TEST_P(SonyListThrough, GivesTheSameSonyListBack) {
+    const Example example = GetParam();
+    // A document says its rate; the other examples are at 30 frames per second.
+    int rate = 30;
+    if (fs::path(example.file).extension() == ".json") {
+        std::ifstream in(Source(example.file));
+        rate = nlohmann::json::parse(in).value("frameRate", 30);
+    }
+    const std::string arguments =
+        std::string("--no-broll --audio ") + example.audio + " --rate " + std::to_string(rate);
+    int status = 0;
+    std::string err;
+    const std::string list = ExportFile(Source(example.file), arguments, status, err);
+    if (std::find(std::begin(kRefused), std::end(kRefused), example.file) != std::end(kRefused)) {
+        EXPECT_NE(status, 0) << example.file << " is exported";
+        return;
+    }
+    ASSERT_EQ(status, 0) << example.file << ": " << err;
     TestHost host;
-    const std::string arguments = "--no-broll --rate " + std::to_string(input.rate);
-    const std::string list = Exported(Source(input.file), arguments);
     const fs::path listFile = host.dir() / "list.txt";
     std::ofstream(listFile, std::ios::binary) << list;
     cli::ConvertCommandOptions options;
     options.input = listFile.string();
-    options.output = (host.dir() / "list.edl").string();
-    options.read.rate = input.rate;
+    options.output = (host.dir() / ("list." + std::string(example.through))).string();
+    options.read.rate = rate;
     options.reelLength = 15;
-    std::ostringstream err;
-    ASSERT_EQ(cli::RunConvert(options, err), 0) << err.str();
-    EXPECT_EQ(Exported(options.output, arguments), list);
+    std::ostringstream convertErr;
+    ASSERT_EQ(cli::RunConvert(options, convertErr), 0) << convertErr.str();
+    const std::string back = Exported(options.output, arguments);
+    if (std::string(example.through) == "otio") {
+        EXPECT_EQ(back, list);
+    } else {
+        EXPECT_EQ(WithoutWhatCmxCannotHold(back), WithoutWhatCmxCannotHold(list));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SonyListThroughCmx,
-                         ::testing::Values(Input{"examples/interview.edl", 30},
-                                           Input{"examples/film.json", 24},
-                                           Input{"examples/pal.json", 25},
-                                           Input{"examples/demo.json", 30}),
-                         TestName);
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SonyListThrough, ::testing::ValuesIn(Examples()),
+    [](const ::testing::TestParamInfo<Example>& info) {
+        std::string name = info.param.file + "_" + info.param.audio + "_" + info.param.through;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 }  // namespace
