@@ -17,8 +17,8 @@
 
 #include "cli/exit_status.h"
 #include "cli/import_command.h"
-#include "cli/replacing_write.h"
 #include "document/loader.h"
+#include "host/file_replacement.h"
 #include "host/host.h"
 #include "import/cmx_writer.h"
 #include "import/document_programme.h"
@@ -217,7 +217,7 @@ int RunConvert(const ConvertCommandOptions& options, std::ostream& err) {
         err << error.what() << "\n";
         return kExitUsage;
     }
-    if (const std::string failure = WriteReplacing(options.output, text); !failure.empty()) {
+    if (const std::string failure = host::WriteWholeFile(options.output, text); !failure.empty()) {
         err << "ex-sony: \"" << options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;
     }

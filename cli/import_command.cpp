@@ -8,7 +8,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/output_paths.h"
-#include "cli/replacing_write.h"
+#include "host/file_replacement.h"
 #include "import/printable_text.h"
 
 namespace cli {
@@ -92,7 +92,7 @@ int RunImport(const ImportCommandOptions& options, std::ostream& out, std::ostre
         out << text;
         return kExitWritten;
     }
-    if (std::string failure = WriteReplacing(*options.output, text); !failure.empty()) {
+    if (std::string failure = host::WriteWholeFile(*options.output, text); !failure.empty()) {
         err << "ex-sony: \"" << *options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;
     }

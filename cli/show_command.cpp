@@ -17,9 +17,9 @@
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
-#include "cli/replacing_write.h"
 #include "cli/scratch_folder.h"
 #include "document/loader.h"
+#include "host/file_replacement.h"
 #include "host/host.h"
 #include "host/prompts.h"
 #include "import/import_error.h"
@@ -178,7 +178,7 @@ int Draw(const ShowOptions& options, const importing::SonyList& list, bool page,
     }
     const picture::ListPicture laidOut = picture::LayOutList(list, drawing);
     const std::string text = page ? picture::DrawHtml(laidOut) : picture::DrawSvg(laidOut);
-    const std::string failure = WriteReplacing(options.output, text);
+    const std::string failure = host::WriteWholeFile(options.output, text);
     if (!failure.empty()) {
         err << "ex-sony: \"" << options.output << "\" could not be written: " << failure << "\n";
         return kExitRefused;

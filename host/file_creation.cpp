@@ -2,13 +2,7 @@
 // ex-sony host
 // Whether an output file can be made at a path, and the alert that says why it cannot.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
+#include "host/file_replacement.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 
@@ -22,35 +16,6 @@ struct CreationState {
 CreationState& State() {
     static CreationState state;
     return state;
-}
-
-/// Why no file can be written at `path`; empty when one can.
-std::string Refusal(const std::string& path) {
-    if (path.empty()) {
-        return std::strerror(ENOENT);
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            return "is a directory";
-        }
-        // A regular file is replaced; a device or FIFO is written as it is.
-        return access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
-    }
-    if (errno != ENOENT) {
-        return std::strerror(errno);
-    }
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    if (stat(folder.c_str(), &info) != 0) {
-        return std::strerror(errno);
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return std::strerror(ENOTDIR);
-    }
-    return access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
 }
 
 }  // namespace
@@ -67,7 +32,7 @@ extern "C" {
 
 int16_t HostCreateFile(const char* path, int32_t, int32_t, int16_t) {
     const std::string text = path == nullptr ? std::string() : path;
-    std::string reason = Refusal(text);
+    std::string reason = host::WhyNoFileCanBeWritten(text);
     if (reason.empty()) {
         return 0;
     }

@@ -125,19 +125,21 @@ TEST(OutputFiles, AnExistingFileIsReplacedByAnEmptyOne) {
     EXPECT_EQ(fs::file_size(existing), 0u);
 }
 
-TEST(OutputFiles, ASymbolicLinkIsReplacedAndItsTargetLeftAlone) {
+TEST(OutputFiles, ThroughASymbolicLinkTheFileItLeadsToIsReplacedAndTheLinkKept) {
     TestHost h;
     const fs::path target = h.dir() / "target.txt";
     const fs::path link = h.dir() / "link.edl";
-    Write(target, "keep me");
+    Write(target, "the old list");
     fs::create_symlink(target, link);
     host::QueueSaveAnswer(link.string());
     ExportSettings settings = WithBroll("Link", false, false);
     ASSERT_EQ(ChooseOutputFiles(&settings), 0);
+    EXPECT_EQ(Contents(target), "the old list") << "replaced only when closed whole";
     CloseFiles(settings, false);
-    EXPECT_FALSE(fs::is_symlink(link));
-    EXPECT_TRUE(fs::is_regular_file(link));
-    EXPECT_EQ(Contents(target), "keep me");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), target);
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
 }
 
 TEST(OutputFiles, CancellingTheMainDialogCreatesNothing) {
