@@ -4,6 +4,7 @@
 // friendly form cannot say.
 
 #include "document/pending_tree.h"
+#include "host/windows1252.h"
 
 namespace host::documents {
 
@@ -21,6 +22,25 @@ uint32_t RawId(const Json& value, const std::string& place) {
     return bits;
 }
 
+/// Refuses a control character in a payload whose text reaches the list's lines (a reel name,
+/// a module reference), as the friendly form refuses it in the fields that make them; the text
+/// ends at its first zero byte.
+void CheckLineText(const std::string& id, const std::vector<uint8_t>& payload,
+                   const std::string& place) {
+    if (id != "REEL" && id != "DOSF") {
+        return;
+    }
+    for (const uint8_t byte : payload) {
+        if (byte == 0) {
+            return;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            Fail(place, "a name may not contain the control character " + CharacterName(byte) +
+                            ": it would break the list's lines");
+        }
+    }
+}
+
 PendingChunk RawChunk(const Json& value, const std::string& place, int depth) {
     if (depth > kMaxRawDepth) {
         Fail(place, "chunks nest deeper than " + std::to_string(kMaxRawDepth) + " levels");
@@ -31,6 +51,7 @@ PendingChunk RawChunk(const Json& value, const std::string& place, int depth) {
     chunk.key = int32_t(fields.Integer("key", INT32_MIN, INT32_MAX));
     if (const Json* payload = fields.Find("payload")) {
         chunk.payload = ReadHex(*payload, fields.PlaceOf("payload"));
+        CheckLineText(ReadText(fields.Need("id"), ""), chunk.payload, fields.PlaceOf("payload"));
     }
     const Json::array_t& children = fields.OptionalArray("children");
     chunk.children.reserve(children.size());

@@ -85,6 +85,49 @@ TEST_F(ValuesTheListCanShow, ControlCharactersInNamesAreRefusedNamingTheField) {
               "U+000A: it would break the list's lines");
 }
 
+TEST_F(ValuesTheListCanShow, ARawTreesNamesAreRefusedWithControlCharactersToo) {
+    // A raw tree gives the reel and module reference bytes of a file itself: the same bytes
+    // are refused there as in the friendly form's fields, up to the text's terminating zero.
+    const auto raw = [](const std::string& name, const std::string& reel,
+                        const std::string& module) {
+        return R"({ "name": ")" + name + R"(", "frameRate": 30, "root": { "id": "BLOK", "key": 0,
+            "payload": "00000000 00000000", "children": [ { "id": "FILB", "key": 0,
+            "children": [ { "id": "FILE", "key": 1, "children": [
+              { "id": "REEL", "key": 0, "payload": ")" +
+               reel + R"(" },
+              { "id": "DOSF", "key": 0, "payload": ")" +
+               module + R"(" } ] } ] } ] } })";
+    };
+    const std::string file = "test.json: root.children[0].children[0].children";
+    const std::string refused = ": a name may not contain the control character ";
+    struct Case {
+        std::string json;
+        std::string error;  // "" when it loads
+    };
+    const Case cases[] = {
+        {raw("Raw", "54415045", "465800"), ""},
+        {raw("Raw", "54 0D 50", "465800"),
+         file + "[0].payload" + refused + "U+000D: it would break the list's lines"},
+        {raw("Raw", "1B5B324A", "465800"),
+         file + "[0].payload" + refused + "U+001B: it would break the list's lines"},
+        {raw("Raw", "54417F", "465800"),
+         file + "[0].payload" + refused + "U+007F: it would break the list's lines"},
+        {raw("Raw", "54415045", "46 0A 58 00"),
+         file + "[1].payload" + refused + "U+000A: it would break the list's lines"},
+        // What follows the terminating zero is not part of the text.
+        {raw("Raw", "5400 0D0A", "4658 00 1B"), ""},
+        {raw("Ra\\nw", "54415045", "465800"),
+         "test.json: name" + refused + "U+000A: it would break the list's lines"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf(c.json), c.error) << c.json;
+        if (!c.error.empty()) {
+            EXPECT_EQ(host::ChunkCount(), 0);
+        }
+        host::Reset();
+    }
+}
+
 TEST_F(ValuesTheListCanShow, AFileNameWithAControlCharacterNeedsAName) {
     TestHost testHost;
     const std::filesystem::path path = testHost.dir() / "cut\x1b[2J.json";

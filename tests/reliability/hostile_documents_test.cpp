@@ -285,6 +285,13 @@ TEST_F(HostileDocuments, PayloadsShorterAndLongerThanTheirChunksExportSoundly) {
                       {"key", 0},
                       {"children",
                        {node("FILE", 1, {node("REEL", 0), node("TIMB", 0), node("DOSF", 0)})}}}});
+            // A reel name is text the list prints: a control character in the bytes the export
+            // reads of it is refused, as in a friendly document's reel.
+            if (std::string(changed.id) == "REEL" && payload == full + "7F") {
+                EXPECT_NE(Refusal(document.dump()).find("control character U+007F"),
+                          std::string::npos);
+                continue;
+            }
             ASSERT_EQ(Refusal(document.dump()), "");
             ExportSoundly(document.dump());
         }
