@@ -107,16 +107,17 @@ int16_t PlaceAfter(EditEvent* event, EventChain* list, EditEvent* before, EditLi
 int64_t gSearchSteps = 0;
 
 /// PlaceEvent's own search for the predecessor: back from the last element to the first one
-/// whose record out is at most t.
-EditEvent* WalkBackFromLast(EventChain* list, int32_t t) {
+/// whose record out is at most t. Adds the elements it stepped over to *steps.
+EditEvent* WalkBackFromLast(EventChain* list, int32_t t, int64_t* steps) {
     EditEvent* head = ChainHead(list);
     EditEvent* before = ChainLast(list);
-    int64_t steps = 0;
+    int64_t walked = 0;
     while (before != head && before->recordOut > t) {
         before = before->prev;
-        ++steps;
+        ++walked;
     }
-    gSearchSteps += steps;
+    gSearchSteps += walked;
+    *steps += walked;
     return before;
 }
 
@@ -144,9 +145,11 @@ bool NoFillerPairs(EditEvent* head, EditEvent* from, EditEvent* to) {
 
 /// JoinFillers' walk, from `first` until `last` has been visited (the head: to the list's
 /// end). A filler given back is never the one visited, so `first` stays; when `last` or the
-/// cursor's element is given back, the filler that took it over stands in for it.
-void JoinFrom(EditEvent* head, EditEvent* first, EditEvent* last, ListCursor* cursor,
-              EditList* editList) {
+/// cursor's element is given back, the filler that took it over stands in for it. Returns the
+/// element after the last one visited (the head at the list's end): nothing from there on
+/// changed.
+EditEvent* JoinFrom(EditEvent* head, EditEvent* first, EditEvent* last, ListCursor* cursor,
+                    EditList* editList) {
     for (EditEvent* element = first; element != head; element = element->next) {
         while (element->clipRecord == 0 && element->next != head &&
                element->next->clipRecord == 0) {
@@ -162,12 +165,18 @@ void JoinFrom(EditEvent* head, EditEvent* first, EditEvent* last, ListCursor* cu
             ReleaseEvent(editList, following);
         }
         if (element == last) {
-            return;
+            return element->next;
         }
     }
+    return head;
 }
 
 bool gPlainListWalks = false;
+bool gIndexedListWalks = false;
+
+/// Elements the walks of a new cursor may step over, beyond the list's length, before it
+/// indexes the list.
+constexpr int64_t kFirstWalkBudget = 16;
 
 /// How far, in frames, an element's record out lies from t.
 int64_t Distance(const EditEvent* element, int32_t t) {
@@ -194,6 +203,32 @@ EditEvent* StartNearest(EditEvent* head, EditEvent* near, int32_t t) {
     return start;
 }
 
+/// Indexes the cursor's list, unless it is a plain cursor or the memory was refused before.
+void IndexList(ListCursor* cursor) {
+    if (cursor->tracked && !cursor->indexRefused && !cursor->index.built &&
+        !BuildListIndex(&cursor->index, cursor->list)) {
+        cursor->indexRefused = true;
+    }
+}
+
+/// Takes the elements a walk stepped over from the cursor's budget; once it is used up, the
+/// list is indexed, which costs about as much as the walks have.
+void SpendWalk(ListCursor* cursor, int64_t steps) {
+    cursor->walkBudget -= steps;
+    if (cursor->walkBudget < 0) {
+        IndexList(cursor);
+    }
+}
+
+/// The cursor's index follows a change of the elements from `from` to `to`; a change adds at
+/// most two elements to the list, and the budget grows with it.
+void FollowChange(ListCursor* cursor, EditEvent* from, EditEvent* to) {
+    cursor->walkBudget += 2;
+    if (cursor->index.built && !ReindexStretch(&cursor->index, cursor->list, from, to)) {
+        cursor->indexRefused = true;
+    }
+}
+
 }  // namespace
 
 void CountSearchSteps(int64_t steps) {
@@ -206,7 +241,8 @@ int64_t SearchSteps() {
 
 int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList) {
     EditEvent* end = nullptr;
-    return PlaceAfter(event, list, WalkBackFromLast(list, event->recordIn), editList, &end);
+    int64_t steps = 0;
+    return PlaceAfter(event, list, WalkBackFromLast(list, event->recordIn, &steps), editList, &end);
 }
 
 void JoinFillers(EventChain* list, EditList* editList) {
@@ -216,39 +252,89 @@ void JoinFillers(EventChain* list, EditList* editList) {
 
 void StartListCursor(ListCursor* cursor, EventChain* list) {
     EditEvent* head = ChainHead(list);
-    cursor->list = list;
-    cursor->near = head;
+    StartPlainCursor(cursor, list);
     cursor->tracked = !gPlainListWalks;
-    cursor->ordered = cursor->tracked && OutsInOrder(head, head, head);
-    cursor->joined = false;
+    if (!cursor->tracked) {
+        return;
+    }
+    // One walk of the list: its length and whether its record outs are in order.
+    int64_t length = 0;
+    cursor->ordered = true;
+    for (EditEvent* element = head->next; element != head; element = element->next) {
+        ++length;
+        if (element->next != head && element->next->recordOut < element->recordOut) {
+            cursor->ordered = false;
+        }
+    }
+    cursor->walkBudget = length + kFirstWalkBudget;
+    if (gIndexedListWalks) {
+        IndexList(cursor);
+    }
 }
 
 void StartPlainCursor(ListCursor* cursor, EventChain* list) {
-    *cursor = {list, ChainHead(list), false, false, false};
+    cursor->list = list;
+    cursor->near = ChainHead(list);
+    cursor->tracked = false;
+    cursor->ordered = false;
+    cursor->joined = false;
+    cursor->indexRefused = false;
+    cursor->walkBudget = 0;
+    DropListIndex(&cursor->index);
 }
 
-EditEvent* LastEndingBy(const ListCursor* cursor, int32_t t) {
-    if (!cursor->ordered) {
-        return WalkBackFromLast(cursor->list, t);
-    }
-    // Record outs never decrease, so the elements that end by t are the list's first ones and
-    // the last of them is found by walking from any element towards it.
-    EditEvent* head = ChainHead(cursor->list);
-    EditEvent* element = StartNearest(head, cursor->near, t);
+EditEvent* LastEndingBy(ListCursor* cursor, int32_t t) {
     int64_t steps = 0;
-    if (element != head && element->recordOut > t) {
-        while (element != head && element->recordOut > t) {
-            element = element->prev;
-            ++steps;
-        }
+    if (!cursor->tracked) {
+        return WalkBackFromLast(cursor->list, t, &steps);
+    }
+    if (cursor->index.built) {
+        return IndexedLastEndingBy(&cursor->index, cursor->list, t);
+    }
+    EditEvent* element = nullptr;
+    if (!cursor->ordered) {
+        element = WalkBackFromLast(cursor->list, t, &steps);
     } else {
-        while (element->next != head && element->next->recordOut <= t) {
-            element = element->next;
-            ++steps;
+        // Record outs never decrease, so the elements that end by t are the list's first ones
+        // and the last of them is found by walking from any element towards it.
+        EditEvent* head = ChainHead(cursor->list);
+        element = StartNearest(head, cursor->near, t);
+        if (element != head && element->recordOut > t) {
+            while (element != head && element->recordOut > t) {
+                element = element->prev;
+                ++steps;
+            }
+        } else {
+            while (element->next != head && element->next->recordOut <= t) {
+                element = element->next;
+                ++steps;
+            }
         }
+        gSearchSteps += steps;
+    }
+    SpendWalk(cursor, steps);
+    return element;
+}
+
+EditEvent* FirstEndingAfterAt(ListCursor* cursor, int32_t t) {
+    if (cursor->index.built) {
+        return IndexedFirstEndingAfter(&cursor->index, cursor->list, t);
+    }
+    if (cursor->ordered) {
+        return LastEndingBy(cursor, t)->next;
+    }
+    EditEvent* head = ChainHead(cursor->list);
+    EditEvent* event = ChainFirst(cursor->list);
+    int64_t steps = 0;
+    while (event != head && event->recordOut <= t) {
+        event = event->next;
+        ++steps;
     }
     gSearchSteps += steps;
-    return element;
+    if (cursor->tracked) {
+        SpendWalk(cursor, steps);
+    }
+    return event;
 }
 
 int16_t PlaceEventAt(EditEvent* event, ListCursor* cursor, EditList* editList) {
@@ -275,10 +361,13 @@ void PlaceAndJoin(EditEvent* event, ListCursor* cursor, EditList* editList) {
     if (cursor->joined) {
         // Every pair of neighbouring fillers lies between `before` and `end`, where the links
         // changed; elsewhere the list was joined already.
-        JoinFrom(head, before == head ? head->next : before, end, cursor, editList);
+        EditEvent* unchanged =
+            JoinFrom(head, before == head ? head->next : before, end, cursor, editList);
+        FollowChange(cursor, before, unchanged);
     } else {
         JoinFrom(head, head->next, head, cursor, editList);
         cursor->joined = cursor->tracked;
+        FollowChange(cursor, head, head);
     }
 }
 
@@ -290,6 +379,7 @@ void NoteListChange(ListCursor* cursor, EditEvent* from, EditEvent* to) {
     if (cursor->joined && !NoFillerPairs(head, from, to)) {
         cursor->joined = false;
     }
+    FollowChange(cursor, from, to);
 }
 
 void UsePlainListWalks(bool plain) {
@@ -298,4 +388,8 @@ void UsePlainListWalks(bool plain) {
 
 bool PlainListWalks() {
     return gPlainListWalks;
+}
+
+void UseIndexedListWalks(bool indexed) {
+    gIndexedListWalks = indexed;
 }

@@ -4,20 +4,27 @@
 #pragma once
 
 #include "editlist/edit_event.h"
+#include "tracks/list_index.h"
 
 /// 0 placed; -1 the store ran out (the list is unchanged).
 int16_t PlaceEvent(EditEvent* event, EventChain* list, EditList* editList);
 void JoinFillers(EventChain* list, EditList* editList);
 
-/// What a caller that works along a list in time order knows of it between its calls, so that
-/// a search can start where the last one ended instead of at an end of the list. Only the
-/// operations below may change the list while the cursor is in use.
+/// What a caller that works along a list knows of it between its calls, so that a search can
+/// start where the last one ended instead of at an end of the list. While its walks stay short
+/// the cursor only walks; once they have stepped over as many elements as the list has, it
+/// indexes the list (ListIndex) and searches the index from then on, so records in no time
+/// order at all, and lists whose record outs decrease, cost a logarithmic search each. Only
+/// the operations below may change the list while the cursor is in use.
 struct ListCursor {
     EventChain* list;
-    EditEvent* near;  // an element of the list or its head, never a released one
-    bool tracked;     // false: every search walks as the plain operations do
-    bool ordered;     // record outs never decrease from the first element to the last
-    bool joined;      // no two neighbouring elements are both fillers
+    EditEvent* near;     // an element of the list or its head, never a released one
+    bool tracked;        // false: every search walks as the plain operations do
+    bool ordered;        // record outs never decrease from the first element to the last
+    bool joined;         // no two neighbouring elements are both fillers
+    bool indexRefused;   // memory for the index was refused: the cursor only walks
+    int64_t walkBudget;  // elements the walks may still step over before the list is indexed
+    ListIndex index;     // built once the walks have used up their budget
 };
 
 /// A cursor at the list's head; it checks the list's order once, with one walk of the list.
@@ -26,8 +33,11 @@ void StartListCursor(ListCursor* cursor, EventChain* list);
 void StartPlainCursor(ListCursor* cursor, EventChain* list);
 /// The last element whose record out is at most t, or the head when there is none: where
 /// PlaceEvent's walk back from the last element stops. On an ordered list the walk starts at
-/// the cursor's element, which gives the same element.
-EditEvent* LastEndingBy(const ListCursor* cursor, int32_t t);
+/// the cursor's element, which gives the same element; an indexed list is searched instead.
+EditEvent* LastEndingBy(ListCursor* cursor, int32_t t);
+/// The first element whose record out is greater than t, or the head when there is none: where
+/// a walk forwards from the first element stops.
+EditEvent* FirstEndingAfterAt(ListCursor* cursor, int32_t t);
 /// PlaceEvent through a cursor; the cursor then stands at the event (placed or not, the
 /// cursor stays on an element of the list).
 int16_t PlaceEventAt(EditEvent* event, ListCursor* cursor, EditList* editList);
@@ -44,6 +54,9 @@ void NoteListChange(ListCursor* cursor, EditEvent* from, EditEvent* to);
 void UsePlainListWalks(bool plain);
 /// Whether the test switch above is set.
 bool PlainListWalks();
+/// Test switch: with it set, cursors started afterwards index their lists at once, so that a
+/// whole build searches through indexes. Off by default; nothing a document holds can set it.
+void UseIndexedListWalks(bool indexed);
 
 /// How many elements the searches for a place in a list have stepped over since the program
 /// started: what makes an export slow when the records come in an unhelpful order.

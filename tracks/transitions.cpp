@@ -27,25 +27,11 @@ int16_t Difference16(int32_t a, int32_t b) {
     return static_cast<int16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b));
 }
 
-/// The first event of the list whose record out is greater than t; the head when none. On an
-/// ordered list that is the one after the last event ending by t, found from the cursor.
-EditEvent* FirstEndingAfter(const ListCursor* cursor, int32_t t) {
-    if (cursor->ordered) {
-        return LastEndingBy(cursor, t)->next;
-    }
-    EditEvent* head = ChainHead(cursor->list);
-    EditEvent* event = ChainFirst(cursor->list);
-    while (event != head && event->recordOut <= t) {
-        event = event->next;
-    }
-    return event;
-}
-
 /// The event of `incoming` that shares the most frames with [in, out); ties keep the earlier
 /// one. Null when the list has nothing at `in`.
-EditEvent* FindPartner(const ListCursor* incoming, int32_t in, int32_t out) {
+EditEvent* FindPartner(ListCursor* incoming, int32_t in, int32_t out) {
     EditEvent* head = ChainHead(incoming->list);
-    EditEvent* first = FirstEndingAfter(incoming, in);
+    EditEvent* first = FirstEndingAfterAt(incoming, in);
     if (first == head) {
         return nullptr;
     }
@@ -184,7 +170,7 @@ void ApplyTransitionAt(EditEvent* item, ListCursor* cursorA, ListCursor* cursorB
     if (partner->recordOut < out) {
         out = partner->recordOut;
     }
-    EditEvent* left = FirstEndingAfter(outgoing, in);
+    EditEvent* left = FirstEndingAfterAt(outgoing, in);
     if (left == ChainHead(outgoing->list)) {
         ClearOutgoing(item, outgoing, editList);  // edited as a cut over the item's own span
         return;

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony tests
-// The searches that start from a cursor give the same export as the plain walks: the same EDL
-// bytes and the same host allocations, on random timelines (odd ones included) and on every
-// example.
+// The searches that start from a cursor, and those through a list's index, give the same
+// export as the plain walks: the same EDL bytes and the same host allocations, on random
+// timelines (odd ones included, their records in any order) and on every example.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ namespace {
 
 constexpr uint32_t kRandomTimelines = 400;
 
+/// How the build searches its lists: walking from an end as PlaceEvent does, from the cursors
+/// (indexing a list once the walks grow long), or through an index from the start.
+enum class Walks { kPlain, kCursors, kIndexed };
+
 /// What one export left behind: the files and what it asked of the host.
 struct Written {
     std::vector<uint8_t> main;
@@ -36,6 +41,7 @@ struct Written {
     int64_t blocksLeft = 0;
     int64_t handlesLeft = 0;
     size_t messages = 0;
+    bool indexRefused = false;  // the index was refused memory
 };
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -56,10 +62,13 @@ class PlainWalksTest : public ::testing::Test {
   protected:
     void TearDown() override {
         UsePlainListWalks(false);
+        UseIndexedListWalks(false);
+        RefuseListIndexMemoryAt(0);
         EXPECT_TRUE(HostBlocksReturned());
     }
 
-    Written Export(const host::Document& document, ExportSettings settings, bool plain) {
+    Written Export(const host::Document& document, ExportSettings settings, Walks walks,
+                   int64_t refuseIndexMemoryAt = 0) {
         host::SetFrameRate(document.frameRate);
         host::SetEffectModules(document.modules);
         const std::string mainPath = (testHost.dir() / "main.EDL").string();
@@ -69,13 +78,18 @@ class PlainWalksTest : public ::testing::Test {
         if (brollFile) {
             settings.brollFile = OpenFile(brollPath.c_str(), nullptr, OF_CREATE | OF_READWRITE);
         }
-        UsePlainListWalks(plain);
+        UsePlainListWalks(walks == Walks::kPlain);
+        UseIndexedListWalks(walks == Walks::kIndexed);
+        RefuseListIndexMemoryAt(refuseIndexMemoryAt);
         const host::MemoryStats before = host::Memory();
         const size_t shown = host::ShownMessages().size();
         host::ResetPeak();
         BuildEditList(document.root, &settings);
         const host::MemoryStats after = host::Memory();
+        const bool indexRefused = ListIndexMemoryWasRefused();
         UsePlainListWalks(false);
+        UseIndexedListWalks(false);
+        RefuseListIndexMemoryAt(0);
         HostCloseFile(settings.mainFile);
         if (brollFile) {
             HostCloseFile(settings.brollFile);
@@ -89,13 +103,12 @@ class PlainWalksTest : public ::testing::Test {
         written.blocksLeft = after.liveBlocks - before.liveBlocks;
         written.handlesLeft = after.liveHandles - before.liveHandles;
         written.messages = host::ShownMessages().size() - shown;
+        written.indexRefused = indexRefused;
         return written;
     }
 
-    /// Exports the document through the plain walks and through the cursors and compares.
-    void ExpectSameBothWays(const host::Document& document, const ExportSettings& settings) {
-        const Written plain = Export(document, settings, true);
-        const Written fast = Export(document, settings, false);
+    static void ExpectSame(const Written& plain, const Written& fast, const char* how) {
+        SCOPED_TRACE(how);
         if (plain.main != fast.main) {
             EXPECT_EQ(DecodedLines(plain.main), DecodedLines(fast.main));
             ADD_FAILURE() << "the main EDL's bytes differ";
@@ -111,6 +124,14 @@ class PlainWalksTest : public ::testing::Test {
             EXPECT_EQ(w->blocksLeft, 0);
             EXPECT_EQ(w->handlesLeft, 0);
         }
+    }
+
+    /// Exports the document through the plain walks, through the cursors and through indexes
+    /// from the start, and compares.
+    void ExpectSameBothWays(const host::Document& document, const ExportSettings& settings) {
+        const Written plain = Export(document, settings, Walks::kPlain);
+        ExpectSame(plain, Export(document, settings, Walks::kCursors), "cursors");
+        ExpectSame(plain, Export(document, settings, Walks::kIndexed), "indexes");
     }
 
     static ExportSettings Choices(int16_t frameRate) {
@@ -159,15 +180,39 @@ TEST_F(PlainWalksTest, RandomTimelinesInOtherOrdersExportAlikeBothWays) {
     }
 }
 
+/// The order a document lists a track's records in.
+enum class Order { kForwards, kBackwards, kShuffled };
+
+const char* OrderName(Order order) {
+    return order == Order::kForwards    ? "in time order"
+           : order == Order::kBackwards ? "backwards"
+                                        : "shuffled";
+}
+
+/// The positions 0 to n - 1 in the order given; a shuffle is the same for the same seed, with
+/// every standard library.
+std::vector<int32_t> Positions(int32_t n, Order order, uint32_t seed) {
+    std::vector<int32_t> positions;
+    for (int32_t i = 0; i < n; ++i) {
+        positions.push_back(order == Order::kBackwards ? n - 1 - i : i);
+    }
+    if (order == Order::kShuffled) {
+        std::mt19937 engine(seed);
+        for (size_t i = positions.size(); i > 1; --i) {
+            std::swap(positions[i - 1], positions[engine() % uint32_t(i)]);
+        }
+    }
+    return positions;
+}
+
 /// Superimpose tracks of one-frame clips, clip i of track j at frame 2i + 3j, each track listed
-/// forwards or backwards: every layer two above another hides it frame for frame, the one
-/// between lands in its gaps.
-std::string LayeredDocument(int32_t tracks, int32_t clips, bool backwards) {
+/// in the order given: every layer two above another hides it frame for frame, the one between
+/// lands in its gaps.
+std::string LayeredDocument(int32_t tracks, int32_t clips, Order order) {
     nlohmann::json list = nlohmann::json::array();
     for (int32_t j = 0; j < tracks; ++j) {
         nlohmann::json records = nlohmann::json::array();
-        for (int32_t n = 0; n < clips; ++n) {
-            const int32_t i = backwards ? clips - 1 - n : n;
+        for (const int32_t i : Positions(clips, order, uint32_t(j + 1))) {
             records.push_back(
                 {{"clip", 1 + i % 2}, {"in", 2 * i + 3 * j}, {"out", 2 * i + 3 * j + 1}});
         }
@@ -183,30 +228,51 @@ std::string LayeredDocument(int32_t tracks, int32_t clips, bool backwards) {
         .dump();
 }
 
-TEST_F(PlainWalksTest, LayeredSuperimposeTracksExportAlikeBothWaysInEitherOrder) {
-    for (const bool backwards : {false, true}) {
+TEST_F(PlainWalksTest, LayeredSuperimposeTracksExportAlikeBothWaysInAnyOrder) {
+    for (const Order order : {Order::kForwards, Order::kBackwards, Order::kShuffled}) {
         for (const int32_t tracks : {2, 3, 5}) {
-            SCOPED_TRACE(std::to_string(tracks) + (backwards ? " tracks backwards" : " tracks"));
+            SCOPED_TRACE(std::to_string(tracks) + " tracks " + OrderName(order));
             host::ClearChunks();
-            const host::Document document =
-                LoadTestDocument(LayeredDocument(tracks, 300, backwards));
+            const host::Document document = LoadTestDocument(LayeredDocument(tracks, 300, order));
             ExpectSameBothWays(document, Choices(document.frameRate));
         }
     }
 }
 
-/// One track of one-frame cuts with a frame between them, listed last first.
-std::string BackwardsTrack(int32_t records) {
+/// One track of one-frame cuts with a frame between them, listed in the order given. With
+/// `reversed`, a record whose in lies after its out comes first: the list's record outs then
+/// decrease where it lies.
+std::string OneTrack(int32_t records, Order order, bool reversed = false) {
     nlohmann::json list = nlohmann::json::array();
-    for (int32_t i = records - 1; i >= 0; --i) {
+    if (reversed) {
+        list.push_back({{"clip", 1}, {"in", 61}, {"out", 40}});
+    }
+    for (const int32_t i : Positions(records, order, 7)) {
         list.push_back({{"clip", 1}, {"in", 2 * i}, {"out", 2 * i + 1}});
     }
-    return nlohmann::json{{"name", "BACKWARDS"},
+    return nlohmann::json{{"name", "ONE TRACK"},
                           {"frameRate", 25},
                           {"files", {{{"key", 1}, {"reel", "ONE"}}}},
                           {"clips", {{{"key", 1}, {"file", 1}}}},
                           {"tracks", {{{"key", 1}, {"records", list}}}}}
         .dump();
+}
+
+TEST_F(PlainWalksTest, WhenTheIndexIsRefusedMemoryTheWalksGiveTheSameExport) {
+    const std::string documents[] = {OneTrack(200, Order::kShuffled, true),
+                                     LayeredDocument(3, 150, Order::kShuffled)};
+    for (const std::string& text : documents) {
+        host::ClearChunks();
+        const host::Document document = LoadTestDocument(text);
+        const ExportSettings settings = Choices(document.frameRate);
+        const Written plain = Export(document, settings, Walks::kPlain);
+        for (const int64_t refused : {1, 2, 3, 5, 8, 13, 40, 120, 400}) {
+            SCOPED_TRACE("the index's request " + std::to_string(refused) + " refused");
+            const Written indexed = Export(document, settings, Walks::kIndexed, refused);
+            EXPECT_TRUE(indexed.indexRefused);
+            ExpectSame(plain, indexed, "indexes");
+        }
+    }
 }
 
 TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber) {
@@ -216,9 +282,14 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
         int64_t records;
     };
     const Case cases[] = {
-        {"a track listed backwards", BackwardsTrack(3000), 3000},
-        {"layered tracks listed backwards", LayeredDocument(4, 1000, true), 4000},
-        {"layered tracks in time order", LayeredDocument(4, 1000, false), 4000},
+        {"a track listed backwards", OneTrack(3000, Order::kBackwards), 3000},
+        {"a track shuffled", OneTrack(2000, Order::kShuffled), 2000},
+        {"a track backwards after a reversed record", OneTrack(2000, Order::kBackwards, true),
+         2001},
+        {"a track shuffled after a reversed record", OneTrack(2000, Order::kShuffled, true), 2001},
+        {"layered tracks listed backwards", LayeredDocument(4, 1000, Order::kBackwards), 4000},
+        {"layered tracks in time order", LayeredDocument(4, 1000, Order::kForwards), 4000},
+        {"layered tracks shuffled", LayeredDocument(4, 500, Order::kShuffled), 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,12 +298,13 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
         int64_t steps[2] = {};
         for (const bool plain : {true, false}) {
             const int64_t before = SearchSteps();
-            Export(document, Choices(document.frameRate), plain);
+            Export(document, Choices(document.frameRate), plain ? Walks::kPlain : Walks::kCursors);
             steps[plain ? 1 : 0] = SearchSteps() - before;
         }
-        // The plain walks cross most of a list for each record; the cursors a few elements.
+        // The plain walks cross most of a list for each record; the cursors a few elements, or
+        // a few levels of an index.
         EXPECT_GT(steps[1], c.records * c.records / 8);
-        EXPECT_LT(steps[0], c.records * 8);
+        EXPECT_LT(steps[0], c.records * 40);
     }
 }
 
