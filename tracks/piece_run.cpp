@@ -37,6 +37,11 @@ bool WhollyBefore(const EditEvent* event, int32_t in) {
     return event->recordOut <= in && event->recordIn <= in;
 }
 
+/// True when the list's last event starts nearer `in` than `start` does.
+bool NearerTheEnd(const EditEvent* start, const EditEvent* last, int32_t in) {
+    return int64_t(last->recordIn) - int64_t(in) < int64_t(in) - int64_t(start->recordIn);
+}
+
 }  // namespace
 
 void StartPieceRun(PieceRun* run, EventChain* list) {
@@ -70,6 +75,16 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
         } else {
             run->start = ChainFirst(run->list);  // an earlier piece: the stretch starts again
         }
+    } else if (run->monotone && run->start != head && NearerTheEnd(run->start, head->prev, in)) {
+        // A later piece nearer the list's end (the first of another run of pieces): the
+        // stretch starts after the last event wholly before it, found back from the end.
+        run->start = head->prev;
+        int64_t steps = 0;
+        while (run->start->prev != head && !WhollyBefore(run->start->prev, in)) {
+            run->start = run->start->prev;
+            ++steps;
+        }
+        CountSearchSteps(steps);
     }
     run->previousIn = in;
     run->anyPrevious = true;

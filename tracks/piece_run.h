@@ -13,6 +13,8 @@
 /// AttachPiece gives on the whole list. The stretch moves forward while the pieces come in
 /// time order; when one comes earlier, it moves back from where it was while the list's record
 /// ins and outs both never decrease, and starts again from the list's first event otherwise.
+/// On such a list, a later piece that lies nearer the list's end than the stretch's start is
+/// found back from the end.
 /// A list whose events are not in order of record in is handed whole to AttachPiece.
 struct PieceRun {
     EventChain* list;
