@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 
 #include "document/fields.h"
-#include "document/pending_tree.h"
 
 namespace host::documents {
 
@@ -33,9 +31,6 @@ std::string LineAndColumn(const std::string& text, size_t offset);
 /// error (placed at "line L, column C"), nesting over kMaxJsonNesting, an array over
 /// kMaxArrayElements (placed at its first element too many) and a field given twice in one
 /// object (placed at the field).
-/// With `streamed`, the records of the tracks are made into chunks as they are read and
-/// left out of the values (tracks[i].records stays empty); any fault then only means the
-/// document must be read again without `streamed`, which names the fault.
-Json ReadJson(const std::string& text, std::map<size_t, StreamedRecords>* streamed = nullptr);
+Json ReadJson(const std::string& text);
 
 }  // namespace host::documents

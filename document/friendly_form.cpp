@@ -196,15 +196,6 @@ PendingChunk Effect(const Json& value, const std::string& place) {
     return effect;
 }
 
-/// The record's "TREC" with its payload and no children.
-PendingChunk RecordChunk(int64_t clip, int64_t in, int64_t out) {
-    std::vector<uint8_t> payload;
-    PutInt16(payload, clip);
-    PutInt32(payload, in);
-    PutInt32(payload, out);
-    return Chunk("TREC", 0, std::move(payload));
-}
-
 PendingChunk Record(const Json& value, const std::string& place, TrackKind track) {
     const FieldReader fields(value, place, {"clip", "in", "out", "levels", "effect", "keyType"});
     const int64_t clip = fields.Integer("clip", kInt16Min, kInt16Max);
@@ -245,7 +236,7 @@ std::optional<PendingChunk> AudioMarker(const Json& value, const std::string& pl
     return marker;
 }
 
-PendingChunk Track(const Json& value, const std::string& place, StreamedRecords* streamed) {
+PendingChunk Track(const Json& value, const std::string& place) {
     const FieldReader fields(value, place, {"key", "superimpose", "audio", "records"});
     PendingChunk track = Chunk("TRAK", int32_t(fields.Integer("key", kInt32Min, kInt32Max)));
     TrackKind kind;
@@ -262,18 +253,6 @@ PendingChunk Track(const Json& value, const std::string& place, StreamedRecords*
         }
     }
     const Json::array_t& records = fields.OptionalArray("records");
-    if (streamed != nullptr) {
-        // Made while the text was read, for the kind the track had said by then: that must be
-        // its kind, and the values must hold none of the records.
-        if (!records.empty() || streamed->superimpose != kind.superimpose ||
-            streamed->audio != kind.audio || streamed->records.size() > kMaxTrackRecords) {
-            Fail(fields.PlaceOf("records"), "the records cannot be taken as they were read");
-        }
-        for (PendingChunk& record : streamed->records) {
-            track.children.push_back(std::move(record));
-        }
-        return track;
-    }
     if (records.size() > kMaxTrackRecords) {
         // The module names a record by a 16-bit position and reads no record past it.
         Fail(ElementPlace(fields.PlaceOf("records"), kMaxTrackRecords),
@@ -300,37 +279,7 @@ PendingChunk Bin(const char (&id)[5], const FieldReader& document, std::string_v
 
 }  // namespace
 
-PendingChunk PlainRecord(int64_t clip, int64_t in, int64_t out, bool superimpose, bool audio) {
-    PendingChunk record = RecordChunk(clip, in, out);
-    if (audio || superimpose) {
-        TrackKind kind;
-        kind.audio = audio;
-        kind.superimpose = superimpose;
-        record.children.push_back(FlatBand(out - in, "", kind));
-    }
-    return record;
-}
-
-PendingChunk TrackRecord(const Json& value, bool superimpose, bool audio) {
-    TrackKind kind;
-    kind.audio = audio;
-    kind.superimpose = superimpose;
-    return Record(value, "", kind);
-}
-
-void TrackKindSoFar(const Json& track, bool* superimpose, bool* audio) {
-    *superimpose = false;
-    *audio = false;
-    if (auto found = track.find("superimpose"); found != track.end()) {
-        *superimpose = ReadFlag(*found, "");
-    }
-    if (auto found = track.find("audio"); found != track.end()) {
-        *audio = AudioMarker(*found, "").has_value();
-    }
-}
-
-PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate,
-                          std::map<size_t, StreamedRecords>* streamed) {
+PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate) {
     std::vector<uint8_t> payload;
     PutInt32(payload, 0);
     PutInt32(payload, document.OptionalInteger("end", kInt32Min, kInt32Max).value_or(0));
@@ -339,23 +288,7 @@ PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate,
         Fail(ElementPlace("tracks", kMaxTracks),
              "a timeline holds at most " + std::to_string(kMaxTracks) + " tracks");
     }
-    if (streamed == nullptr) {
-        root.children.push_back(
-            Bin("TRKB", document, "tracks",
-                [](const Json& t, const std::string& place) { return Track(t, place, nullptr); }));
-    } else {
-        PendingChunk bin = Chunk("TRKB");
-        const Json::array_t& tracks = document.OptionalArray("tracks");
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            auto found = streamed->find(i);
-            bin.children.push_back(Track(tracks[i], ElementPlace(document.PlaceOf("tracks"), i),
-                                         found == streamed->end() ? nullptr : &found->second));
-        }
-        if (streamed->size() > 0 && streamed->rbegin()->first >= tracks.size()) {
-            Fail("tracks", "the records cannot be taken as they were read");
-        }
-        root.children.push_back(std::move(bin));
-    }
+    root.children.push_back(Bin("TRKB", document, "tracks", Track));
     root.children.push_back(Bin("CLPB", document, "clips", Clip));
     root.children.push_back(
         Bin("FILB", document, "files", [frameRate](const Json& file, const std::string& place) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony document loader
-// Loading a timeline document: its JSON read within bounds, its form chosen, its tree built
-// whole and only then added to the host's chunk tree.
+// Loading a timeline document: read straight into the host's chunk tree when it reads well;
+// otherwise its JSON read within bounds, its form chosen, its tree built whole and only then
+// added to the chunk tree, which names any fault.
 
 #include "document/loader.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "document/bounded_json.h"
+#include "document/friendly_text.h"
 #include "document/pending_tree.h"
 #include "host/chunk_tree.h"
 #include "host/host.h"
@@ -93,6 +95,7 @@ DocumentError::DocumentError(std::string document, std::string place, std::strin
 namespace {
 
 bool gWholeValues = false;
+int64_t gReadStraight = 0;
 
 /// A document read but not yet in the chunk tree.
 struct ReadDocument {
@@ -100,15 +103,10 @@ struct ReadDocument {
     PendingChunk tree;
 };
 
-/// Reads the document; with `streamed`, its tracks' records are made into chunks as the text
-/// is read, and any fault only means it must be read again without.
-ReadDocument Read(const std::string& text, const std::string& documentName,
-                  std::map<size_t, documents::StreamedRecords>* streamed) {
-    const Json json = documents::ReadJson(text, streamed);
+/// Reads the document into values and builds its tree from them.
+ReadDocument Read(const std::string& text, const std::string& documentName) {
+    const Json json = documents::ReadJson(text);
     const bool raw = json.is_object() && json.contains("root");
-    if (raw && streamed != nullptr && !streamed->empty()) {
-        documents::Fail("", "records read as the text was read in a raw document");
-    }
     const FieldReader fields =
         raw ? FieldReader(json, "", {"name", "frameRate", "root", "modules"})
             : FieldReader(json, "",
@@ -124,8 +122,30 @@ ReadDocument Read(const std::string& text, const std::string& documentName,
     SetFrameRate(document.frameRate);
     document.modules = Modules(fields);
     read.tree = raw ? documents::RawTree(fields.Need("root"), "root")
-                    : documents::FriendlyTree(fields, document.frameRate, streamed);
+                    : documents::FriendlyTree(fields, document.frameRate);
     return read;
+}
+
+/// A document read straight into the chunk tree, or nothing (and the tree as it was) when
+/// it must be read the plain way.
+std::optional<Document> ReadDirectly(const std::string& text, const std::string& documentName) {
+    documents::FriendlyText read;
+    if (!documents::ReadFriendlyText(text, &read)) {
+        return std::nullopt;
+    }
+    Document document;
+    try {
+        document.name = read.named ? std::move(read.name) : NameFromFile(documentName);
+    } catch (const DocumentFault&) {
+        RemoveChunksFrom(read.root);
+        return std::nullopt;
+    }
+    document.frameRate = read.frameRate;
+    document.root = read.root;
+    document.modules = std::move(read.modules);
+    SetFrameRate(document.frameRate);
+    ++gReadStraight;
+    return document;
 }
 
 }  // namespace
@@ -134,25 +154,20 @@ void ReadDocumentsThePlainWay(bool plain) {
     gWholeValues = plain;
 }
 
+int64_t DocumentsReadStraight() {
+    return gReadStraight;
+}
+
 Document ParseDocument(const std::string& text, const std::string& documentName) {
     try {
+        // Most documents read well, and are read straight into the chunk tree. Any other is
+        // read whole into values first, which finds its fault and names its place.
         if (!gWholeValues) {
-            // Most documents read well: their records are taken as the text is read, without
-            // a value for each. A document with a fault is read again the plain way, which
-            // finds the same fault in the same order as always and names its place.
-            std::optional<ReadDocument> read;
-            try {
-                std::map<size_t, documents::StreamedRecords> streamed;
-                read = Read(text, documentName, &streamed);
-            } catch (const DocumentFault&) {
-                read.reset();
-            }
-            if (read) {
-                read->document.root = Commit(read->tree, 0);
-                return std::move(read->document);
+            if (std::optional<Document> document = ReadDirectly(text, documentName)) {
+                return std::move(*document);
             }
         }
-        ReadDocument read = Read(text, documentName, nullptr);
+        ReadDocument read = Read(text, documentName);
         read.document.root = Commit(read.tree, 0);
         return std::move(read.document);
     } catch (const DocumentFault& fault) {

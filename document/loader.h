@@ -48,5 +48,8 @@ Document ParseDocument(const std::string& text, const std::string& documentName)
 /// Test switch: with it set, every document is read whole into values before its records are
 /// made into chunks, as a document with a fault always is. Off by default.
 void ReadDocumentsThePlainWay(bool plain);
+/// How many documents have been read straight into the chunk tree, without values (for
+/// tests: the documents that read well are expected to be).
+int64_t DocumentsReadStraight();
 
 }  // namespace host

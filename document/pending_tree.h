@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,26 +27,8 @@ constexpr int kMaxRawDepth = 256;
 void PutInt16(std::vector<uint8_t>& payload, int64_t value);
 void PutInt32(std::vector<uint8_t>& payload, int64_t value);
 
-/// A track's records made into chunks while the text was read, and what the track's fields
-/// read by then said of its kind.
-struct StreamedRecords {
-    bool superimpose = false;
-    bool audio = false;
-    std::vector<PendingChunk> records;
-};
-
 /// The tree of a document in the friendly form; `document` is the whole document object.
-/// With `streamed`, the records of track i are the ones made in streamed[i] (a fault when
-/// they could not stand for the track's records as the values give them).
-PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate,
-                          std::map<size_t, StreamedRecords>* streamed = nullptr);
-/// A record of a clip, an in and an out and nothing else, on a track of that kind, as
-/// FriendlyTree makes it (faults carry no place).
-PendingChunk PlainRecord(int64_t clip, int64_t in, int64_t out, bool superimpose, bool audio);
-/// Any record on a track of that kind, as FriendlyTree makes it (faults carry no place).
-PendingChunk TrackRecord(const Json& value, bool superimpose, bool audio);
-/// The kind a track's fields read so far give it (faults carry no place).
-void TrackKindSoFar(const Json& track, bool* superimpose, bool* audio);
+PendingChunk FriendlyTree(const FieldReader& document, int16_t frameRate);
 /// The tree of a raw chunk description at `place` ("root").
 PendingChunk RawTree(const Json& chunk, const std::string& place);
 

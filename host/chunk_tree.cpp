@@ -15,11 +15,32 @@ namespace {
 
 /// One chunk. The header is what HostChunkHeader exposes: bytes 0-3 the payload size,
 /// 4-7 the parent's token, 8-11 the id in reading order, 12-15 the key (all little-endian).
+/// Almost every payload (a record, a level point, a clip, a time code) is this short: those
+/// are kept in the chunk itself, so adding one allocates nothing for its bytes.
+constexpr size_t kShortPayload = 16;
+
 struct Chunk {
     std::array<uint8_t, 16> header{};
-    std::vector<uint8_t> payload;
-    std::vector<ChunkHandle> children;  // all of them, whatever their ids
-    bool grouped = false;               // its children are also kept in groups by id
+    size_t size = 0;                                // of the payload
+    std::array<uint8_t, kShortPayload> shortBytes;  // the payload when it is this short
+    std::vector<uint8_t> longBytes;                 // the payload otherwise
+    std::vector<ChunkHandle> children;              // all of them, whatever their ids
+    bool grouped = false;                           // its children are also kept in groups by id
+
+    const uint8_t* bytes() const {
+        return size <= kShortPayload ? shortBytes.data() : longBytes.data();
+    }
+    void SetPayload(const uint8_t* payload, size_t count) {
+        size = count;
+        if (count <= kShortPayload) {
+            longBytes = {};
+            if (count > 0) {
+                std::memcpy(shortBytes.data(), payload, count);
+            }
+        } else {
+            longBytes.assign(payload, payload + count);
+        }
+    }
 };
 
 /// Children of one parent with one id, in the order they were added.
@@ -178,28 +199,29 @@ ChunkHandle FindNthWithKey(const std::vector<ChunkHandle>& siblings, int32_t key
 
 namespace host {
 
-ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<uint8_t> payload) {
+namespace {
+
+/// A new chunk's header and place among its parent's children; its payload is left empty.
+Chunk* NewChunk(ChunkHandle parent, uint32_t id, int32_t key, ChunkHandle* token) {
     Tree& tree = TheTree();
     if ((parent != 0 && FindToken(parent) == nullptr) || tree.chunks.size() >= size_t(INT32_MAX)) {
-        return 0;
+        *token = 0;
+        return nullptr;
     }
     Chunk& chunk = tree.chunks.emplace_back();
     tree.byToken.push_back(&chunk);
-    const auto token = ChunkHandle(tree.byToken.size());
-    const size_t size = payload.size();
-    PutLittleEndian(&chunk.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
+    *token = ChunkHandle(tree.byToken.size());
     PutLittleEndian(&chunk.header[4], uint32_t(parent));
     PutLittleEndian(&chunk.header[8], id);
     PutLittleEndian(&chunk.header[12], uint32_t(key));
-    chunk.payload = std::move(payload);
     if (parent != 0) {
         Chunk& parentChunk = *tree.byToken[size_t(parent) - 1];
-        parentChunk.children.push_back(token);
+        parentChunk.children.push_back(*token);
         if (parentChunk.grouped) {
             SiblingGroup& group = GroupToJoin(tree, id, parent);
-            group.tokens.push_back(token);
+            group.tokens.push_back(*token);
             if (group.keysIndexed) {
-                group.firstWithKey.try_emplace(key, token);
+                group.firstWithKey.try_emplace(key, *token);
             }
         } else if (parentChunk.children.size() > kShortSiblingList) {
             for (ChunkHandle child : parentChunk.children) {
@@ -208,7 +230,75 @@ ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<u
             parentChunk.grouped = true;
         }
     }
+    return &chunk;
+}
+
+void PutSize(Chunk& chunk) {
+    PutLittleEndian(&chunk.header[0], chunk.size > UINT32_MAX ? UINT32_MAX : uint32_t(chunk.size));
+}
+
+}  // namespace
+
+ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<uint8_t> payload) {
+    ChunkHandle token = 0;
+    Chunk* chunk = NewChunk(parent, id, key, &token);
+    if (chunk != nullptr) {
+        if (payload.size() > kShortPayload) {
+            chunk->size = payload.size();
+            chunk->longBytes = std::move(payload);
+        } else {
+            chunk->SetPayload(payload.data(), payload.size());
+        }
+        PutSize(*chunk);
+    }
     return token;
+}
+
+ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, const uint8_t* payload,
+                     size_t size) {
+    ChunkHandle token = 0;
+    Chunk* chunk = NewChunk(parent, id, key, &token);
+    if (chunk != nullptr) {
+        chunk->SetPayload(payload, size);
+        PutSize(*chunk);
+    }
+    return token;
+}
+
+void RemoveChunksFrom(ChunkHandle first) {
+    Tree& tree = TheTree();
+    if (first <= 0) {
+        return;
+    }
+    // Newest first: each chunk removed is then the last child of its parent and the last of
+    // its group, and its own children are gone already.
+    while (tree.byToken.size() >= size_t(first)) {
+        const auto token = ChunkHandle(tree.byToken.size());
+        const Chunk& chunk = *tree.byToken.back();
+        uint32_t parent = 0;
+        for (int i = 0; i < 4; ++i) {
+            parent |= uint32_t(chunk.header[4 + i]) << (8 * i);
+        }
+        if (parent != 0) {
+            Chunk& parentChunk = *tree.byToken[parent - 1];
+            parentChunk.children.pop_back();
+            if (parentChunk.grouped) {
+                auto group = tree.children.find(SiblingKey{ChunkHandle(parent), IdOf(chunk)});
+                group->second.tokens.pop_back();
+                auto keyed = group->second.firstWithKey.find(KeyOf(chunk));
+                if (keyed != group->second.firstWithKey.end() && keyed->second == token) {
+                    group->second.firstWithKey.erase(keyed);
+                }
+                if (group->second.tokens.empty()) {
+                    tree.children.erase(group);
+                }
+            }
+        }
+        tree.hidden.erase(token);
+        tree.byToken.pop_back();
+        tree.chunks.pop_back();
+    }
+    tree.recent = {};
 }
 
 void ClearChunks() {
@@ -231,7 +321,8 @@ std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent) {
 
 std::vector<uint8_t> ChunkPayload(ChunkHandle chunk) {
     const Chunk* found = FindToken(chunk);
-    return found == nullptr ? std::vector<uint8_t>{} : found->payload;
+    return found == nullptr ? std::vector<uint8_t>{}
+                            : std::vector<uint8_t>(found->bytes(), found->bytes() + found->size);
 }
 
 void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload) {
@@ -240,9 +331,8 @@ void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload) {
         return;
     }
     Chunk& found = *tree.byToken[size_t(chunk) - 1];
-    const size_t size = payload.size();
-    PutLittleEndian(&found.header[0], size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
-    found.payload = std::move(payload);
+    found.SetPayload(payload.data(), payload.size());
+    PutSize(found);
 }
 
 void HideChunk(ChunkHandle chunk) {
@@ -294,9 +384,9 @@ void HostReadChunk(ChunkHandle chunk, void* buffer, int32_t* size) {
         *size = 0;
         return;
     }
-    const size_t count = std::min(size_t(*size), found->payload.size());
+    const size_t count = std::min(size_t(*size), found->size);
     if (count > 0) {
-        std::memcpy(buffer, found->payload.data(), count);
+        std::memcpy(buffer, found->bytes(), count);
     }
     *size = int32_t(count);
 }

@@ -3,6 +3,7 @@
 // The chunk tree the host hands the module: typed nodes with ids, keys, payloads and children.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace host {
 
 /// Adds a chunk under `parent` (0 makes a root) after its existing children; returns its token.
 ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, std::vector<uint8_t> payload);
+/// The same with the payload given as bytes.
+ChunkHandle AddChunk(ChunkHandle parent, uint32_t id, int32_t key, const uint8_t* payload,
+                     size_t size);
+/// Removes the chunk `first` and every chunk added after it, as if they had never been added
+/// (a reader that gives up on a document takes back what it added).
+void RemoveChunksFrom(ChunkHandle first);
 /// Forgets every chunk; tokens start again at 1.
 void ClearChunks();
 /// Number of chunks in the tree.

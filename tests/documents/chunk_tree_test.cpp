@@ -178,4 +178,76 @@ TEST_F(ChunkTreeTest, LookupsStayRightInALargeTree) {
     EXPECT_EQ(HostFindChunk(kClip, -1, kClips, bin), 0);
 }
 
+TEST_F(ChunkTreeTest, PayloadsOfEveryLengthReadBackWhole) {
+    // Short payloads are kept in the chunk, longer ones beside it; both read the same way,
+    // and a payload replaced by one of the other kind reads as the new one.
+    const ChunkHandle root = host::AddChunk(0, ChunkId("BLOK"), 0, {});
+    for (size_t length : {0, 1, 15, 16, 17, 40}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; ++i) {
+            bytes[i] = uint8_t(0xA0 + i);
+        }
+        const ChunkHandle asVector = host::AddChunk(root, kClip, 0, bytes);
+        const ChunkHandle asBytes = host::AddChunk(root, kClip, 0, bytes.data(), bytes.size());
+        for (ChunkHandle chunk : {asVector, asBytes}) {
+            EXPECT_EQ(host::ChunkPayload(chunk), bytes);
+            uint8_t buffer[64] = {};
+            int32_t size = sizeof buffer;
+            HostReadChunk(chunk, buffer, &size);
+            ASSERT_EQ(size_t(size), length);
+            EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + size), bytes);
+            EXPECT_EQ(HostChunkHeader(chunk)[0], length);
+        }
+        const std::vector<uint8_t> other(length > 16 ? 3 : 30, 0x5A);
+        host::SetChunkPayload(asBytes, other);
+        EXPECT_EQ(host::ChunkPayload(asBytes), other);
+        EXPECT_EQ(HostChunkHeader(asBytes)[0], other.size());
+    }
+}
+
+TEST_F(ChunkTreeTest, RemovedChunksLeaveTheTreeAsBeforeThem) {
+    // A parent with many children (so they are kept in groups by id, with a key index once a
+    // lookup by key has needed it), children added to it and to a chunk of their own, then
+    // removed: lookups, counts and new tokens are as if they had never been added.
+    const ChunkHandle root = host::AddChunk(0, ChunkId("BLOK"), 0, {});
+    const ChunkHandle bin = host::AddChunk(root, ChunkId("TRKB"), 0, {});
+    for (int32_t key = 0; key < 20; ++key) {
+        host::AddChunk(bin, kTrak, key, {});
+    }
+    ASSERT_NE(HostFindChunk(kTrak, 7, -1, bin), 0);  // the keys are indexed now
+    const ChunkHandle first = host::AddChunk(bin, kTrak, 99, {});
+    const ChunkHandle clip = host::AddChunk(bin, kClip, 7, {});
+    const ChunkHandle under = host::AddChunk(first, kClip, 1, {});
+    for (int32_t i = 0; i < 20; ++i) {
+        host::AddChunk(under, kTrak, i, {});
+    }
+    host::AddChunk(root, kTrak, 7, {});
+    host::HideChunk(clip);
+    ASSERT_EQ(HostCountChunks(kTrak, bin), 21);
+    ASSERT_EQ(HostFindChunk(kTrak, 99, -1, bin), first);
+
+    host::RemoveChunksFrom(first);
+    EXPECT_EQ(host::ChunkCount(), first - 1);
+    EXPECT_EQ(HostCountChunks(kTrak, bin), 20);
+    EXPECT_EQ(HostCountChunks(kClip, bin), 0);
+    EXPECT_EQ(HostCountChunks(kTrak, root), 0);
+    EXPECT_EQ(HostFindChunk(kTrak, 99, -1, bin), 0);
+    EXPECT_EQ(HostFindChunk(kTrak, 19, -1, bin), first - 1);
+    EXPECT_EQ(host::ChildrenOf(root), (std::vector<ChunkHandle>{bin}));
+    EXPECT_EQ(host::ChildrenOf(bin).size(), 20u);
+    EXPECT_EQ(HostChunkHeader(first), nullptr);
+
+    // The tree goes on growing as before: the same tokens, found by key and by position,
+    // the hidden chunk's token no longer hidden.
+    EXPECT_EQ(host::AddChunk(bin, kClip, 7, {}), first);
+    EXPECT_EQ(host::AddChunk(bin, kTrak, 99, {}), clip);
+    EXPECT_EQ(HostFindChunk(kClip, 7, -1, bin), first);
+    EXPECT_EQ(HostFindChunk(kTrak, 99, -1, bin), clip);
+    EXPECT_EQ(HostFindChunk(kTrak, -1, 20, bin), clip);
+    EXPECT_EQ(HostCountChunks(kTrak, bin), 21);
+    host::RemoveChunksFrom(0);  // no chunk has token 0: nothing happens
+    EXPECT_EQ(host::ChunkCount(), clip);
+}
+
 }  // namespace

@@ -245,17 +245,57 @@ std::filesystem::path FreshPreferencesFolder() {
 
 }  // namespace
 
-void RunDocumentInput(const uint8_t* data, size_t size) {
+namespace {
+
+/// The chunk tree under a chunk as text: ids, keys, payloads and children, in order.
+void DumpTree(ChunkHandle chunk, std::string* out) {
+    const uint8_t* header = HostChunkHeader(chunk);
+    out->append(reinterpret_cast<const char*>(header) + 8, 8);
+    const std::vector<uint8_t> payload = host::ChunkPayload(chunk);
+    out->append(std::to_string(payload.size()) + ":");
+    out->append(payload.begin(), payload.end());
+    out->push_back('(');
+    for (ChunkHandle child : host::ChildrenOf(chunk)) {
+        DumpTree(child, out);
+    }
+    out->push_back(')');
+}
+
+/// What loading the text gives: the document's fields and tree, or the refusal.
+std::string DocumentOutcome(const std::string& text, bool plain) {
     host::Reset();
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    host::ReadDocumentsThePlainWay(plain);
+    std::string outcome;
     try {
-        host::ParseDocument(text, "fuzz.json");
+        const host::Document document = host::ParseDocument(text, "fuzz.json");
+        outcome = document.name + "/" + std::to_string(document.frameRate) + "/";
+        for (const auto& [reference, name] : document.modules) {
+            outcome += reference + "=" + name + "/";
+        }
+        DumpTree(document.root, &outcome);
     } catch (const host::DocumentError& error) {
         // A refusal must say where: the message names the document.
         if (std::string(error.what()).rfind("fuzz.json: ", 0) != 0) {
             std::fprintf(stderr, "refusal without its document: %s\n", error.what());
             std::abort();
         }
+        outcome = std::string("refused: ") + error.what();
+    }
+    host::ReadDocumentsThePlainWay(false);
+    return outcome;
+}
+
+}  // namespace
+
+void RunDocumentInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // Read straight into the chunk tree where it can be, or else the plain way: the document
+    // or its refusal must be the plain reader's.
+    const std::string straight = DocumentOutcome(text, false);
+    if (straight != DocumentOutcome(text, true)) {
+        std::fprintf(stderr, "read straight, the document differs from the plain reading: %s\n",
+                     straight.c_str());
+        std::abort();
     }
     host::Reset();
 }
