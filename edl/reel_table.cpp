@@ -3,8 +3,6 @@
 // The reel table of one document: every reel name with its three-character reel id.
 #include "edl/reel_table.h"
 
-#include <cstring>
-
 #include "shell/host_services.h"
 
 namespace {
@@ -32,6 +30,21 @@ ReelEntry* TakeFirstEntry(ReelTable* table) {
     return first;
 }
 
+/// The index slot of a name: a hash of its upper-case bytes, so that every spelling of a name
+/// that lstrcmpi finds equal falls in the same slot.
+int32_t SlotOf(const char* name) {
+    char upper[18];
+    const int16_t length = lstrlen(name);
+    const auto count = static_cast<uint16_t>(length < 17 ? length : 17);
+    HostCopyBytes(name, upper, count);
+    AnsiUpperBuff(upper, count);
+    uint32_t hash = 2166136261u;
+    for (uint16_t i = 0; i < count; ++i) {
+        hash = (hash ^ static_cast<uint8_t>(upper[i])) * 16777619u;
+    }
+    return static_cast<int32_t>(hash % kReelIndexSlots);
+}
+
 /// Adds the name at the end of the table unless it is there; false when no entry can be had.
 bool AddReelName(ReelTable* table, const char* name) {
     if (FindReel(table, name) != nullptr) {
@@ -43,6 +56,9 @@ bool AddReelName(ReelTable* table, const char* name) {
     }
     lstrcpy(entry->name, name);
     AppendEntry(table, entry);
+    ReelEntry** slot = &table->slots[SlotOf(entry->name)];
+    entry->sameSlot = *slot;
+    *slot = entry;
     return true;
 }
 
@@ -158,15 +174,9 @@ ReelEntry* FindReel(ReelTable* table, const char* name) {
     if (table == nullptr) {
         return nullptr;
     }
-    // No two names of the table are equal ignoring case, so a name spelt exactly as it is
-    // looked up is the one entry that matches: the cheap exact comparison finds nearly every
-    // lookup (the events' reels as they were collected) before the one that ignores case.
-    for (ReelEntry* entry = table->next; entry != TableHead(table); entry = entry->next) {
-        if (std::strcmp(entry->name, name) == 0) {
-            return entry;
-        }
-    }
-    for (ReelEntry* entry = table->next; entry != TableHead(table); entry = entry->next) {
+    // No two names of the table are equal ignoring case, so the one entry of the name's slot
+    // that matches is the first of the table that does.
+    for (ReelEntry* entry = table->slots[SlotOf(name)]; entry != nullptr; entry = entry->sameSlot) {
         if (lstrcmpi(entry->name, name) == 0) {
             return entry;
         }
@@ -181,6 +191,9 @@ ReelTable* BuildReelTable(EventChain* chain) {
     }
     table->prev = TableHead(table);
     table->next = TableHead(table);
+    for (ReelEntry*& slot : table->slots) {
+        slot = nullptr;
+    }
     CollectReelNames(table, chain);
     GiveFixedIds(table);
     NumberReels(table);

@@ -20,16 +20,23 @@ constexpr int32_t kMaxReelNumber = 999;
 struct ReelEntry {
     ReelEntry* prev;
     ReelEntry* next;
-    char name[18];   // zero-terminated reel name ("AX" for events without one)
-    char id[4];      // up to three characters and a zero; empty until an id is given
-    int32_t number;  // the number the id stands for; 0 if none
-    int16_t flags;   // REEL_NUMBERED, REEL_FIXED
+    char name[18];        // zero-terminated reel name ("AX" for events without one)
+    char id[4];           // up to three characters and a zero; empty until an id is given
+    int32_t number;       // the number the id stands for; 0 if none
+    int16_t flags;        // REEL_NUMBERED, REEL_FIXED
+    ReelEntry* sameSlot;  // the next entry whose upper-case name falls in the same index slot
 };
 
-/// Head of a reel table: a chain of entries in the order their names were first met.
+/// Slots of a reel table's index of names.
+constexpr int32_t kReelIndexSlots = 256;
+
+/// Head of a reel table: a chain of entries in the order their names were first met, and an
+/// index of them by name (every event's reel is looked up several times while a list is
+/// collected and written), in the same block.
 struct ReelTable {
     ReelEntry* prev;
     ReelEntry* next;
+    ReelEntry* slots[kReelIndexSlots];  // per slot, the entries whose names fall in it
 };
 
 /// Collects the reel names of a chain's events and gives them ids; null if the head is refused.

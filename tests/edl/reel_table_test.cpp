@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -243,6 +244,61 @@ TEST_F(ReelTableTest, EverySpellingOfAReelFindsItsOneEntry) {
             ASSERT_NE(entry, nullptr) << c.lookedUp;
             EXPECT_STREQ(entry->name, c.found) << c.lookedUp;
         }
+    }
+    FreeReelTable(table);
+}
+
+TEST_F(ReelTableTest, ManyReelsAreFoundAsAWalkOfTheTableFindsThem) {
+    // More reels than the index has slots, in mixed case and with accented letters, and
+    // names met again in other spellings: every lookup finds what comparing each entry in
+    // turn, ignoring case, finds.
+    list_->recordsPerBlock = 512;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1500; ++i) {
+        std::string name = "Reel" + std::to_string(i * 7919 % 100000);
+        if (i % 3 == 0) {
+            name += "\xE9";  // e acute; in capitals 0xC9
+        }
+        names.push_back(name);
+        OnReel(name.c_str());
+    }
+    for (size_t i = 0; i < names.size(); i += 5) {
+        std::string again = names[i];
+        for (char& c : again) {
+            c = c == '\xE9' ? '\xC9'
+                            : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        OnReel(again.c_str());
+    }
+    ReelTable* table = BuildReelTable(&list_->bList);
+    ASSERT_NE(table, nullptr);
+    const auto* head = reinterpret_cast<const ReelEntry*>(table);
+    std::vector<std::string> lookups = names;
+    for (const std::string& name : names) {
+        std::string lower = name;
+        for (char& c : lower) {
+            c = c == '\xE9' ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        lookups.push_back(lower);
+        lookups.push_back(name + "x");
+        lookups.push_back(name.substr(0, name.size() - 1));
+    }
+    lookups.push_back("AX");
+    lookups.push_back("");
+    int entries = 0;
+    for (const ReelEntry* entry = table->next; entry != head; entry = entry->next) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1500);
+    for (const std::string& name : lookups) {
+        const ReelEntry* walked = nullptr;
+        for (const ReelEntry* entry = table->next; entry != head; entry = entry->next) {
+            if (lstrcmpi(entry->name, name.c_str()) == 0) {
+                walked = entry;
+                break;
+            }
+        }
+        ASSERT_EQ(FindReel(table, name.c_str()), walked) << name;
     }
     FreeReelTable(table);
 }
