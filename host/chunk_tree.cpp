@@ -84,9 +84,12 @@ struct Tree {
     std::vector<ChunkHandle> scratch;
 };
 
+// One tree for the process, made when the library is loaded (not on first use: lookups are
+// many, and each would test whether it had been made).
+Tree gTree;
+
 Tree& TheTree() {
-    static Tree tree;
-    return tree;
+    return gTree;
 }
 
 const Chunk* FindToken(ChunkHandle token) {
