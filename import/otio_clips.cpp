@@ -18,20 +18,19 @@ const char* MediaMember(const OtioSchema& schema) {
 }
 
 /// The key of a Clip.2's active media reference ("DEFAULT_MEDIA" when it names none).
-std::string ActiveKey(const OtioJson& clip, const OtioPath& path) {
+std::string ActiveKey(OtioJson clip, const OtioPath& path) {
     std::string key = TextMember(clip, "active_media_reference_key", path);
     return key.empty() ? "DEFAULT_MEDIA" : key;
 }
 
 /// The media reference a clip uses: Clip.1's media_reference, or Clip.2's active one (of
 /// `key`).
-const OtioJson* MediaReference(const OtioJson& clip, const OtioSchema& schema,
-                               const std::string& key) {
-    const OtioJson* media = Member(clip, MediaMember(schema));
-    if (schema.version < 2 || media == nullptr) {
+OtioJson MediaReference(OtioJson clip, const OtioSchema& schema, const std::string& key) {
+    const OtioJson media = Member(clip, MediaMember(schema));
+    if (schema.version < 2) {
         return media;
     }
-    return Member(*media, key.c_str());
+    return Member(media, key);
 }
 
 /// The last part of a URL's path, without its extension: "file:///a/b/take_1.mov" gives
@@ -50,7 +49,7 @@ std::string BaseName(std::string url) {
     return name;
 }
 
-std::string ReelOfReference(const OtioJson& reference, const OtioPath& path) {
+std::string ReelOfReference(OtioJson reference, const OtioPath& path) {
     const std::string name = TextMember(reference, "name", path);
     if (!name.empty()) {
         return name;
@@ -65,31 +64,28 @@ std::string ReelOfReference(const OtioJson& reference, const OtioPath& path) {
     return "";
 }
 
-std::string Reel(const OtioJson& clip, const OtioJson* reference, const OtioPath& referencePath) {
-    if (const OtioJson* metadata = Member(clip, "metadata")) {
-        if (const OtioJson* cmx = Member(*metadata, "cmx_3600")) {
-            if (const OtioJson* reel = Member(*cmx, "reel");
-                reel != nullptr && reel->IsString() && reel->GetStringLength() > 0) {
-                return Text(*reel);
-            }
-        }
+std::string Reel(OtioJson clip, OtioJson reference, const OtioPath& referencePath) {
+    if (const OtioJson reel = Member(Member(Member(clip, "metadata"), "cmx_3600"), "reel");
+        reel.IsString() && !reel.GetString().empty()) {
+        return Text(reel);
     }
-    return reference == nullptr ? "" : ReelOfReference(*reference, referencePath);
+    return !reference ? "" : ReelOfReference(reference, referencePath);
 }
 
 /// The speed the clip's time warps give, in percent; none without a time warp.
-std::optional<int16_t> Speed(const OtioJson& clip, const OtioPath& path,
+std::optional<int16_t> Speed(OtioJson clip, const OtioPath& path,
                              std::vector<std::string>& warnings) {
-    const OtioJson* effects = Member(clip, "effects");
-    if (effects == nullptr || !effects->IsArray()) {
+    const OtioJson effects = Member(clip, "effects");
+    if (!effects.IsArray()) {
         return std::nullopt;
     }
     std::optional<double> scalar;
     bool frozen = false;
     const OtioPath effectsPath = path.Member("effects");
-    for (rapidjson::SizeType i = 0; i < effects->Size(); ++i) {
-        const OtioPath effectPath = effectsPath.Element(i);
-        const std::optional<OtioSchema> schema = SchemaOf((*effects)[i]);
+    size_t i = 0;
+    for (const OtioJson effect : effects.GetArray()) {
+        const OtioPath effectPath = effectsPath.Element(i++);
+        const std::optional<OtioSchema> schema = SchemaOf(effect);
         if (!schema) {
             continue;
         }
@@ -101,8 +97,7 @@ std::optional<int16_t> Speed(const OtioJson& clip, const OtioPath& path,
                                "clip is given speed 0, which the export plays at "
                                "normal speed");
         } else if (schema->name == "LinearTimeWarp") {
-            scalar =
-                scalar.value_or(1.0) * NumberMember((*effects)[i], "time_scalar", effectPath, 1.0);
+            scalar = scalar.value_or(1.0) * NumberMember(effect, "time_scalar", effectPath, 1.0);
         }
     }
     if (!scalar) {
@@ -128,72 +123,75 @@ bool IsBlack(const std::string& reel) {
 
 }  // namespace
 
-const OtioJson* ClipRange(const OtioJson& clip) {
-    if (const OtioJson* range = Member(clip, "source_range")) {
+OtioJson ClipRange(OtioJson clip) {
+    if (const OtioJson range = Member(clip, "source_range")) {
         return range;
     }
     const std::optional<OtioSchema> schema = SchemaOf(clip);
     if (!schema) {
-        return nullptr;
+        return OtioJson();
     }
-    const OtioJson* reference =
+    const OtioJson reference =
         MediaReference(clip, *schema, schema->version < 2 ? "" : ActiveKey(clip, ""));
-    return reference == nullptr ? nullptr : Member(*reference, "available_range");
+    return Member(reference, "available_range");
 }
 
 /// The key type and levels ex-sony keeps in metadata.ex_sony.key: { "type": 3, "levels":
 /// [[0, 0], [15, 10]] } (times in frames from the clip's start); anything else is ignored.
-void ReadKey(const OtioJson& clip, OtioItem& item) {
-    const OtioJson* metadata = Member(clip, "metadata");
-    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
-    const OtioJson* key = own == nullptr ? nullptr : Member(*own, "key");
-    if (key == nullptr || !key->IsObject()) {
+void ReadKey(OtioJson clip, OtioItem& item) {
+    const OtioJson key = Member(Member(Member(clip, "metadata"), "ex_sony"), "key");
+    if (!key.IsObject()) {
         return;
     }
-    if (const OtioJson* type = Member(*key, "type");
-        type != nullptr && type->IsInt() && type->GetInt() >= 0 && type->GetInt() <= 14) {
-        item.keyType = int16_t(type->GetInt());
+    if (const OtioJson type = Member(key, "type");
+        type.IsInt() && type.GetInt() >= 0 && type.GetInt() <= 14) {
+        item.keyType = int16_t(type.GetInt());
     }
-    const OtioJson* levels = Member(*key, "levels");
-    if (levels == nullptr || !levels->IsArray()) {
+    const OtioJson levels = Member(key, "levels");
+    if (!levels.IsArray()) {
         return;
     }
     std::vector<LevelPoint> points;
-    for (const OtioJson& point : levels->GetArray()) {
-        if (!point.IsArray() || point.Size() != 2 || !point[0].IsInt() || !point[1].IsInt() ||
-            point[1].GetInt() < 0 || point[1].GetInt() > 10) {
+    for (const OtioJson point : levels.GetArray()) {
+        if (!point.IsArray() || point.GetArray().Size() != 2) {
             return;  // not as ex-sony writes it: no levels
         }
-        points.push_back(LevelPoint{point[0].GetInt(), int16_t(point[1].GetInt())});
+        const OtioJson::Elements pair = point.GetArray();
+        auto element = pair.begin();
+        const OtioJson at = *element;
+        const OtioJson level = *++element;
+        if (!at.IsInt() || !level.IsInt() || level.GetInt() < 0 || level.GetInt() > 10) {
+            return;
+        }
+        points.push_back(LevelPoint{at.GetInt(), int16_t(level.GetInt())});
     }
     item.keyLevels = std::move(points);
 }
 
-OtioItem ReadClip(const OtioJson& clip, const OtioPath& path, const FrameClock& clock,
+OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
                   std::vector<std::string>& warnings) {
     const OtioSchema schema = NeedSchema(clip, path);
     const std::string key = schema.version < 2 ? "" : ActiveKey(clip, path);
-    const OtioJson* reference = MediaReference(clip, schema, key);
+    const OtioJson reference = MediaReference(clip, schema, key);
     const OtioPath mediaPath = path.Member(MediaMember(schema));
     const OtioPath keyPath = mediaPath.Member(key);
     const OtioPath& referencePath = schema.version < 2 ? mediaPath : keyPath;
-    const OtioJson* range = Member(clip, "source_range");
-    const bool ofMedia = range == nullptr && reference != nullptr;
+    OtioJson range = Member(clip, "source_range");
+    const bool ofMedia = !range && reference;
     if (ofMedia) {
-        range = Member(*reference, "available_range");
+        range = Member(reference, "available_range");
     }
-    if (range == nullptr) {
+    if (!range) {
         throw OtioFault(path.text(),
                         "a clip needs its source_range (or its media an available_range)");
     }
     const OtioPath sourceRangePath = path.Member("source_range");
     const OtioPath availableRangePath = referencePath.Member("available_range");
     const OtioPath& rangePath = ofMedia ? availableRangePath : sourceRangePath;
-    const OtioRange times = ReadRange(*range, rangePath);
+    const OtioRange times = ReadRange(range, rangePath);
     OtioItem item;
     item.out = clock.Frames(times.duration, rangePath.Member("duration"));
-    const OtioJson* enabled = Member(clip, "enabled");
-    if (enabled != nullptr && enabled->IsBool() && !enabled->GetBool()) {
+    if (const OtioJson enabled = Member(clip, "enabled"); enabled.IsBool() && !enabled.GetBool()) {
         item.path = path.text();
         return item;  // a disabled clip shows nothing
     }

@@ -13,7 +13,7 @@ namespace cli::importing {
 
 /// The source range a clip shows: its own source_range, else its media's available_range;
 /// none when it has neither.
-const OtioJson* ClipRange(const OtioJson& clip);
+OtioJson ClipRange(OtioJson clip);
 
 /// Reads a Clip.1 or Clip.2 as an item from 0 to its length:
 /// - the reel is metadata.cmx_3600.reel when given, otherwise the active media reference's
@@ -22,7 +22,7 @@ const OtioJson* ClipRange(const OtioJson& clip);
 /// - LinearTimeWarp effects give the speed (time_scalar x 100), FreezeFrame speed 0; other
 ///   effects and metadata are ignored;
 /// - a disabled clip is a gap.
-OtioItem ReadClip(const OtioJson& clip, const OtioPath& path, const FrameClock& clock,
+OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
                   std::vector<std::string>& warnings);
 
 }  // namespace cli::importing

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony importers
-// Reads a timeline's JSON text with RapidJSON's event reader into RapidJSON values, checking
-// the nesting and the members of each object as the events come.
+// Reads a timeline's JSON text with simdjson (its depth bounds the nesting) and checks that no
+// object of its document gives a member twice; a text simdjson refuses, or that gives a member
+// twice, is read again with RapidJSON's event reader into RapidJSON values, which reads the
+// non-finite literals and places every fault at its line and column.
 #include "import/otio_json.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -113,13 +116,65 @@ class CheckedEvents {
     std::optional<size_t> faultOffset_;
 };
 
-}  // namespace
+using simdjson::dom::element_type;
 
-OtioDocument ReadOtioJson(const std::string& text) {
-    if (text.size() > kMaxOtioBytes) {
-        throw OtioSyntaxFault{
-            "", "the timeline is larger than " + std::to_string(kMaxOtioBytes >> 20) + " MiB"};
+// simdjson's readers are kept for the next text read on the thread, up to this size of
+// text: they hold buffers of several times the text they last read.
+constexpr size_t kMostCachedBytes = size_t(64) << 20;
+thread_local std::unique_ptr<simdjson::dom::parser> cachedParser;
+
+void KeepForNextText(std::unique_ptr<simdjson::dom::parser>& parser) {
+    if (parser != nullptr && cachedParser == nullptr && parser->capacity() <= kMostCachedBytes) {
+        cachedParser = std::move(parser);
     }
+    parser.reset();
+}
+
+/// Whether two texts are the same; most names that differ differ in length or first letter.
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+bool IsContainer(element_type type) {
+    return type == element_type::OBJECT || type == element_type::ARRAY;
+}
+
+/// Whether the members of each object in the value (an object or array) have different
+/// names, as the event reader checks while it reads. `keys` holds the names of the members
+/// of the objects that enclose the value.
+bool MembersDiffer(simdjson::dom::element value, std::vector<std::string_view>& keys) {
+    if (value.type() == element_type::ARRAY) {
+        for (const simdjson::dom::element element : simdjson::dom::array(value)) {
+            if (IsContainer(element.type()) && !MembersDiffer(element, keys)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const size_t first = keys.size();
+    const simdjson::dom::object object(value);
+    const auto end = object.end();
+    for (auto member = object.begin(); member != end; ++member) {
+        const std::string_view key = member.key();
+        for (size_t k = first; k < keys.size(); ++k) {
+            if (SameText(keys[k], key)) {
+                return false;
+            }
+        }
+        keys.push_back(key);
+        const simdjson::dom::element element = member.value();
+        if (IsContainer(element.type()) && !MembersDiffer(element, keys)) {
+            return false;
+        }
+    }
+    keys.resize(first);
+    return true;
+}
+
+/// The text read with RapidJSON into the document's RapidJSON values.
+void ReadWithEvents(const std::string& text, std::unique_ptr<char[]>& copy,
+                    rapidjson::Document& root) {
     if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
         throw OtioSyntaxFault{
             LineAndColumn(text, size_t(static_cast<const char*>(nul) - text.data())),
@@ -127,14 +182,13 @@ OtioDocument ReadOtioJson(const std::string& text) {
     }
     // The reader looks at whole sixteen-byte blocks: the copy ends in zeros up to the end
     // of the block after its last byte.
-    OtioDocument document;
     const size_t copied = (text.size() / kBlock + 2) * kBlock;
-    document.text_.reset(new char[copied]);
-    std::memcpy(document.text_.get(), text.data(), text.size());
-    std::memset(document.text_.get() + text.size(), 0, copied - text.size());
+    copy.reset(new char[copied]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    std::memset(copy.get() + text.size(), 0, copied - text.size());
 
-    rapidjson::InsituStringStream stream(document.text_.get());
-    CheckedEvents events(document.root_, stream);
+    rapidjson::InsituStringStream stream(copy.get());
+    CheckedEvents events(root, stream);
     rapidjson::Reader reader;
     rapidjson::ParseResult result;
     const bool ascii = IsAscii(text);
@@ -143,7 +197,7 @@ OtioDocument ReadOtioJson(const std::string& text) {
                        : reader.Parse<kParseFlags>(stream, events);
         return !result.IsError();
     };
-    document.root_.Populate(parse);
+    root.Populate(parse);
     if (result.IsError()) {
         if (result.Code() == rapidjson::kParseErrorTermination && !events.fault().empty()) {
             throw OtioSyntaxFault{
@@ -154,6 +208,156 @@ OtioDocument ReadOtioJson(const std::string& text) {
         throw OtioSyntaxFault{
             place, std::string("syntax error: ") + rapidjson::GetParseError_En(result.Code())};
     }
+}
+
+}  // namespace
+
+bool OtioJson::IsNull() const {
+    return simd_ ? element_.type() == element_type::NULL_VALUE
+                 : value_ != nullptr && value_->IsNull();
+}
+
+bool OtioJson::IsBool() const {
+    return simd_ ? element_.type() == element_type::BOOL : value_ != nullptr && value_->IsBool();
+}
+
+bool OtioJson::IsNumber() const {
+    if (!simd_) {
+        return value_ != nullptr && value_->IsNumber();
+    }
+    const element_type type = element_.type();
+    return type == element_type::INT64 || type == element_type::UINT64 ||
+           type == element_type::DOUBLE;
+}
+
+bool OtioJson::IsInt() const {
+    if (!simd_) {
+        return value_ != nullptr && value_->IsInt();
+    }
+    if (element_.type() != element_type::INT64) {
+        return false;
+    }
+    const int64_t number = int64_t(element_);
+    return number >= INT32_MIN && number <= INT32_MAX;
+}
+
+bool OtioJson::IsInt64() const {
+    return simd_ ? element_.type() == element_type::INT64 : value_ != nullptr && value_->IsInt64();
+}
+
+bool OtioJson::IsString() const {
+    return simd_ ? element_.type() == element_type::STRING
+                 : value_ != nullptr && value_->IsString();
+}
+
+bool OtioJson::IsArray() const {
+    return simd_ ? element_.type() == element_type::ARRAY : value_ != nullptr && value_->IsArray();
+}
+
+bool OtioJson::IsObject() const {
+    return simd_ ? element_.type() == element_type::OBJECT
+                 : value_ != nullptr && value_->IsObject();
+}
+
+bool OtioJson::GetBool() const {
+    return simd_ ? bool(element_) : value_->GetBool();
+}
+
+int OtioJson::GetInt() const {
+    return simd_ ? int(int64_t(element_)) : value_->GetInt();
+}
+
+int64_t OtioJson::GetInt64() const {
+    return simd_ ? int64_t(element_) : value_->GetInt64();
+}
+
+double OtioJson::GetDouble() const {
+    if (!simd_) {
+        return value_->GetDouble();
+    }
+    switch (element_.type()) {
+        case element_type::INT64:
+            return double(int64_t(element_));
+        case element_type::UINT64:
+            return double(uint64_t(element_));
+        default:
+            return double(element_);
+    }
+}
+
+std::string_view OtioJson::GetString() const {
+    return simd_ ? std::string_view(element_)
+                 : std::string_view(value_->GetString(), value_->GetStringLength());
+}
+
+OtioJson OtioJson::Find(std::string_view name) const {
+    if (!IsObject()) {
+        return OtioJson();
+    }
+    if (simd_) {
+        const simdjson::dom::object object(element_);
+        const auto end = object.end();
+        for (auto member = object.begin(); member != end; ++member) {
+            if (SameText(member.key(), name)) {
+                return OtioJson(member.value());
+            }
+        }
+        return OtioJson();
+    }
+    const auto found = value_->FindMember(
+        rapidjson::Value(rapidjson::StringRef(name.data(), rapidjson::SizeType(name.size()))));
+    return found == value_->MemberEnd() ? OtioJson() : OtioJson(found->value);
+}
+
+OtioJson::Elements OtioJson::GetArray() const {
+    Elements elements;
+    if (simd_) {
+        const simdjson::dom::array array(element_);
+        elements.begin_.element_ = array.begin();
+        elements.end_.element_ = array.end();
+        elements.begin_.simd_ = elements.end_.simd_ = true;
+        elements.size_ = array.size();
+    } else {
+        elements.begin_.value_ = value_->Begin();
+        elements.end_.value_ = value_->End();
+        elements.size_ = value_->Size();
+    }
+    return elements;
+}
+
+OtioDocument::~OtioDocument() {
+    KeepForNextText(parser_);
+}
+
+OtioJson OtioDocument::root() const {
+    return parser_ != nullptr ? OtioJson(simdRoot_) : OtioJson(root_);
+}
+
+OtioDocument ReadOtioJson(const std::string& text) {
+    if (text.size() > kMaxOtioBytes) {
+        throw OtioSyntaxFault{
+            "", "the timeline is larger than " + std::to_string(kMaxOtioBytes >> 20) + " MiB"};
+    }
+    OtioDocument document;
+    // simdjson reads most timelines, several times as fast. What it refuses (a syntax error,
+    // a NUL byte, the non-finite literals, nesting over kMaxOtioNesting) and a member given
+    // twice are read with RapidJSON's event reader, which reads the literals and places
+    // faults.
+    if (cachedParser != nullptr) {
+        document.parser_ = std::move(cachedParser);
+    } else {
+        document.parser_ = std::make_unique<simdjson::dom::parser>();
+    }
+    std::vector<std::string_view> keys;
+    // simdjson refuses nesting as deep as its depth.
+    if (document.parser_->allocate(std::max(text.size(), document.parser_->capacity()),
+                                   kMaxOtioNesting + 1) == simdjson::SUCCESS &&
+        document.parser_->parse(text).get(document.simdRoot_) == simdjson::SUCCESS &&
+        (!IsContainer(document.simdRoot_.type()) || MembersDiffer(document.simdRoot_, keys))) {
+        return document;
+    }
+    KeepForNextText(document.parser_);
+    ReadWithEvents(text, document.text_, document.root_);
     return document;
 }
 

@@ -5,36 +5,124 @@
 // hostile file cannot push past.
 #pragma once
 
-// The reader skips white space and scans texts sixteen bytes at a time where the processor
-// has the instructions for it (every x86-64 and 64-bit Arm processor has).
+// The reader of the timelines simdjson cannot read skips white space and scans texts sixteen
+// bytes at a time where the processor has the instructions for it (every x86-64 and 64-bit
+// Arm processor has).
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #elif defined(__ARM_NEON) && !defined(RAPIDJSON_NEON)
 #define RAPIDJSON_NEON
 #endif
 #include <rapidjson/document.h>
+#include <simdjson.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace cli::importing {
-
-using OtioJson = rapidjson::Value;
 
 /// Files larger than this are refused before they are read.
 constexpr size_t kMaxOtioBytes = size_t(256) << 20;
 /// Arrays and objects nested deeper than this are refused while the text is read.
 constexpr size_t kMaxOtioNesting = 600;
 
-/// The values of a timeline's text. The texts of the values lie in a copy of the text the
-/// document keeps.
+/// One value of a timeline's text, or none (a member that is not given). It refers to the
+/// document it was read from, which must outlive it. A value lies in simdjson's document or,
+/// for a text simdjson does not read (one with the non-finite literals), in RapidJSON's.
+class OtioJson {
+  public:
+    class Elements;
+
+    OtioJson() = default;
+    explicit OtioJson(simdjson::dom::element element) : element_(element), simd_(true) {}
+    explicit OtioJson(const rapidjson::Value& value) : value_(&value) {}
+
+    /// Whether there is a value.
+    explicit operator bool() const { return simd_ || value_ != nullptr; }
+
+    bool IsNull() const;
+    bool IsBool() const;
+    bool IsNumber() const;
+    /// A whole number that 32 (64) bits hold.
+    bool IsInt() const;
+    bool IsInt64() const;
+    bool IsString() const;
+    bool IsArray() const;
+    bool IsObject() const;
+
+    bool GetBool() const;
+    int GetInt() const;
+    int64_t GetInt64() const;
+    double GetDouble() const;
+    /// The text of a string value, a view of the document.
+    std::string_view GetString() const;
+
+    /// The member of an object of that name; none when there is none or this is no object.
+    OtioJson Find(std::string_view name) const;
+    /// The elements of an array, in order.
+    Elements GetArray() const;
+
+  private:
+    simdjson::dom::element element_;
+    const rapidjson::Value* value_ = nullptr;
+    bool simd_ = false;
+};
+
+/// The elements of an array value, to walk with a range for.
+class OtioJson::Elements {
+  public:
+    class Iterator {
+      public:
+        OtioJson operator*() const { return simd_ ? OtioJson(*element_) : OtioJson(*value_); }
+        Iterator& operator++() {
+            if (simd_) {
+                ++element_;
+            } else {
+                ++value_;
+            }
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const {
+            return simd_ ? element_ != other.element_ : value_ != other.value_;
+        }
+
+      private:
+        friend class OtioJson;
+        simdjson::dom::array::iterator element_;
+        const rapidjson::Value* value_ = nullptr;
+        bool simd_ = false;
+    };
+
+    Iterator begin() const { return begin_; }
+    Iterator end() const { return end_; }
+    size_t Size() const { return size_; }
+
+  private:
+    friend class OtioJson;
+    Iterator begin_;
+    Iterator end_;
+    size_t size_ = 0;
+};
+
+/// The values of a timeline's text.
 class OtioDocument {
   public:
-    const OtioJson& root() const { return root_; }
+    OtioDocument() = default;
+    OtioDocument(OtioDocument&&) = default;
+    OtioDocument& operator=(OtioDocument&&) = default;
+    ~OtioDocument();
+
+    OtioJson root() const;
 
   private:
     friend OtioDocument ReadOtioJson(const std::string& text);
+    // simdjson's reader holds its document; none when RapidJSON read the text.
+    std::unique_ptr<simdjson::dom::parser> parser_;
+    simdjson::dom::element simdRoot_;
+    // RapidJSON's values, whose texts lie in the copy of the text kept here.
     std::unique_ptr<char[]> text_;
     rapidjson::Document root_;
 };

@@ -29,12 +29,12 @@ int8_t RateCode(int rate) {
     return rate == 25 ? 0 : rate == 24 ? 2 : 1;
 }
 
-bool IsSchema(const OtioJson& value, const char* name) {
+bool IsSchema(OtioJson value, const char* name) {
     const std::optional<importing::OtioSchema> schema = importing::SchemaOf(value);
     return schema && schema->name == name;
 }
 
-void NeedVersion1(const OtioJson& value, const char* name, const std::string& path) {
+void NeedVersion1(OtioJson value, const char* name, const std::string& path) {
     const importing::OtioSchema schema = importing::NeedSchema(value, path);
     if (schema.name != name || schema.version != 1) {
         throw OtioFault(path, std::string("expected a ") + name + ".1, found " + schema.text());
@@ -49,41 +49,40 @@ struct BesideTrack {
     int beside = 0;
 };
 
-std::optional<BesideTrack> BesideTrackOf(const OtioJson& track) {
-    const OtioJson* metadata = importing::Member(track, "metadata");
-    const OtioJson* own = metadata != nullptr && metadata->IsObject()
-                              ? importing::Member(*metadata, "ex_sony")
-                              : nullptr;
-    if (own == nullptr || !own->IsObject()) {
+std::optional<BesideTrack> BesideTrackOf(OtioJson track) {
+    const OtioJson own = importing::Member(importing::Member(track, "metadata"), "ex_sony");
+    if (!own.IsObject()) {
         return std::nullopt;
     }
-    const OtioJson* channel = importing::Member(*own, "channel");
-    const OtioJson* beside = importing::Member(*own, "beside");
-    if (channel == nullptr || beside == nullptr || !channel->IsInt() || !beside->IsInt() ||
-        channel->GetInt() < 1 || channel->GetInt() > int(kAudioTracks) || beside->GetInt() < 0 ||
-        beside->GetInt() > 15) {
+    const OtioJson channel = importing::Member(own, "channel");
+    const OtioJson beside = importing::Member(own, "beside");
+    if (!channel.IsInt() || !beside.IsInt() || channel.GetInt() < 1 ||
+        channel.GetInt() > int(kAudioTracks) || beside.GetInt() < 0 || beside.GetInt() > 15) {
         return std::nullopt;
     }
-    return BesideTrack{uint16_t(1u << (channel->GetInt() - 1)), beside->GetInt()};
+    return BesideTrack{uint16_t(1u << (channel.GetInt() - 1)), beside.GetInt()};
 }
 
-/// The tracks under the timeline's stack; a stack inside it is refused.
-OtioJson::ConstArray StackChildren(const OtioJson& stack, const std::string& path) {
+/// The tracks under the timeline's stack, in order.
+std::vector<OtioJson> StackChildren(OtioJson stack, const std::string& path) {
     NeedVersion1(stack, "Stack", path);
-    static const OtioJson kNone(rapidjson::kArrayType);
-    const OtioJson* children = importing::Member(stack, "children");
-    if (children == nullptr) {
-        return kNone.GetArray();
+    const OtioJson children = importing::Member(stack, "children");
+    if (!children) {
+        return {};
     }
-    if (!children->IsArray()) {
+    if (!children.IsArray()) {
         throw OtioFault(importing::OtioMemberPath(path, "children"), "expected an array");
     }
-    return children->GetArray();
+    std::vector<OtioJson> tracks;
+    for (const OtioJson track : children.GetArray()) {
+        tracks.push_back(track);
+    }
+    return tracks;
 }
 
 /// The timeline's rate: the option, else the first video track's first clip's rate, else
 /// (a timeline of sound alone) the first audio track's.
-int TimelineRate(const OtioJson::ConstArray& tracks, const std::string& stackPath,
+int TimelineRate(const std::vector<OtioJson>& tracks, const std::string& stackPath,
                  const OtioOptions& options) {
     if (options.rate) {
         return *options.rate;
@@ -91,7 +90,7 @@ int TimelineRate(const OtioJson::ConstArray& tracks, const std::string& stackPat
     for (const char* kind : {"Video", "Audio"}) {
         const std::string what =
             std::string("the first ") + (kind[0] == 'V' ? "video" : "audio") + " track";
-        for (rapidjson::SizeType i = 0; i < tracks.Size(); ++i) {
+        for (size_t i = 0; i < tracks.size(); ++i) {
             if (!IsSchema(tracks[i], "Track") ||
                 importing::TextMember(tracks[i], "kind", "") != kind) {
                 continue;
@@ -191,8 +190,7 @@ void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& 
     }
 }
 
-ImportResult Import(const OtioJson& root, const std::string& documentName,
-                    const OtioOptions& options) {
+ImportResult Import(OtioJson root, const std::string& documentName, const OtioOptions& options) {
     if (!IsSchema(root, "Timeline")) {
         throw OtioFault("", "not an OpenTimelineIO timeline (no \"OTIO_SCHEMA\": \"Timeline.1\")");
     }
@@ -200,12 +198,12 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     ImportResult result;
     std::vector<std::string>& warnings = result.warnings;
     const std::string stackPath = "tracks";
-    const OtioJson& stack = importing::NeedMember(root, "tracks", "");
-    const OtioJson::ConstArray children = StackChildren(stack, stackPath);
+    const OtioJson stack = importing::NeedMember(root, "tracks", "");
+    const std::vector<OtioJson> children = StackChildren(stack, stackPath);
     std::optional<importing::OtioRange> stackRange;
-    if (const OtioJson* range = importing::Member(stack, "source_range")) {
+    if (const OtioJson range = importing::Member(stack, "source_range")) {
         stackRange =
-            importing::ReadRange(*range, importing::OtioMemberPath(stackPath, "source_range"));
+            importing::ReadRange(range, importing::OtioMemberPath(stackPath, "source_range"));
     }
     const FrameClock clock(TimelineRate(children, stackPath, options));
 
@@ -213,7 +211,7 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     std::vector<OtioTrack> audio;
     std::vector<std::pair<OtioTrack, BesideTrack>> besideAudio;
     std::optional<int32_t> programmeStart;
-    for (rapidjson::SizeType i = 0; i < children.Size(); ++i) {
+    for (size_t i = 0; i < children.size(); ++i) {
         const std::string path =
             importing::OtioElementPath(importing::OtioMemberPath(stackPath, "children"), i);
         const importing::OtioSchema schema = importing::NeedSchema(children[i], path);
@@ -285,9 +283,9 @@ ImportResult Import(const OtioJson& root, const std::string& documentName,
     for (size_t v = 1; v < video.size(); ++v) {
         programme.layers.push_back(importing::OverlaysOfTrack(video[v], warnings));
     }
-    if (const OtioJson* start = importing::Member(root, "global_start_time")) {
+    if (const OtioJson start = importing::Member(root, "global_start_time")) {
         programmeStart =
-            clock.Frames(importing::ReadTime(*start, "global_start_time"), "global_start_time");
+            clock.Frames(importing::ReadTime(start, "global_start_time"), "global_start_time");
     }
     if (programmeStart) {
         result.proposedStart = host::FormatTimecode(*programmeStart, false, RateCode(clock.rate()));

@@ -19,18 +19,16 @@ const char* const kFlatten =
 
 /// The wipe number a transition's metadata names: metadata.cmx_3600.transition "W012" or
 /// metadata.cmx_3600.wipe_number 12.
-std::optional<int> WipeNumber(const OtioJson& transition) {
-    const OtioJson* metadata = Member(transition, "metadata");
-    const OtioJson* cmx = metadata == nullptr ? nullptr : Member(*metadata, "cmx_3600");
-    if (cmx == nullptr) {
+std::optional<int> WipeNumber(OtioJson transition) {
+    const OtioJson cmx = Member(Member(transition, "metadata"), "cmx_3600");
+    if (!cmx) {
         return std::nullopt;
     }
-    if (const OtioJson* number = Member(*cmx, "wipe_number");
-        number != nullptr && number->IsInt64()) {
-        return int(std::clamp<int64_t>(number->GetInt64(), -1, 1000));
+    if (const OtioJson number = Member(cmx, "wipe_number"); number.IsInt64()) {
+        return int(std::clamp<int64_t>(number.GetInt64(), -1, 1000));
     }
-    if (const OtioJson* code = Member(*cmx, "transition"); code != nullptr && code->IsString()) {
-        const std::string text = Text(*code);
+    if (const OtioJson code = Member(cmx, "transition"); code.IsString()) {
+        const std::string text = Text(code);
         if (text.size() >= 2 && text.size() <= 5 && (text[0] == 'W' || text[0] == 'w') &&
             text.find_first_not_of("0123456789", 1) == std::string::npos) {
             return std::stoi(text.substr(1));
@@ -39,8 +37,7 @@ std::optional<int> WipeNumber(const OtioJson& transition) {
     return std::nullopt;
 }
 
-OtioTransition ReadTransition(const OtioJson& value, const OtioPath& path,
-                              const FrameClock& clock) {
+OtioTransition ReadTransition(OtioJson value, const OtioPath& path, const FrameClock& clock) {
     OtioTransition transition;
     const OtioPath inPath = path.Member("in_offset");
     const OtioPath outPath = path.Member("out_offset");
@@ -58,75 +55,74 @@ OtioTransition ReadTransition(const OtioJson& value, const OtioPath& path,
         transition.kind = TransitionKind::Wipe;
         transition.wipeNumber = *wipe;
     }
-    const OtioJson* metadata = Member(value, "metadata");
-    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
-    if (const OtioJson* name = own == nullptr ? nullptr : Member(*own, "effect_name");
-        name != nullptr && name->IsString()) {
-        transition.effectName = Text(*name);
+    if (const OtioJson name = Member(Member(Member(value, "metadata"), "ex_sony"), "effect_name");
+        name.IsString()) {
+        transition.effectName = Text(name);
     }
     transition.path = path.text();
     return transition;
 }
 
-OtioItem ReadGap(const OtioJson& gap, const OtioPath& path, const FrameClock& clock) {
+OtioItem ReadGap(OtioJson gap, const OtioPath& path, const FrameClock& clock) {
     OtioItem item;
     const OtioPath rangePath = path.Member("source_range");
     const OtioRange range = ReadRange(NeedMember(gap, "source_range", path), rangePath);
     item.out = clock.Frames(range.duration, rangePath.Member("duration"));
     item.path = path.text();
-    const OtioJson* metadata = Member(gap, "metadata");
-    const OtioJson* own = metadata == nullptr ? nullptr : Member(*metadata, "ex_sony");
-    const OtioJson* end = own == nullptr ? nullptr : Member(*own, "programme_end");
-    item.programmeEnd = end != nullptr && end->IsBool() && end->GetBool();
+    const OtioJson end = Member(Member(Member(gap, "metadata"), "ex_sony"), "programme_end");
+    item.programmeEnd = end.IsBool() && end.GetBool();
     return item;
 }
 
 }  // namespace
 
-std::optional<double> FirstClipRate(const OtioJson& track) {
-    const OtioJson* children = Member(track, "children");
-    if (children == nullptr || !children->IsArray()) {
+std::optional<double> FirstClipRate(OtioJson track) {
+    const OtioJson children = Member(track, "children");
+    if (!children.IsArray()) {
         return std::nullopt;
     }
-    for (const OtioJson& child : children->GetArray()) {
+    for (const OtioJson child : children.GetArray()) {
         const std::optional<OtioSchema> schema = SchemaOf(child);
         if (!schema || schema->name != "Clip") {
             continue;
         }
-        const OtioJson* range = ClipRange(child);
-        const OtioJson* duration = range == nullptr ? nullptr : Member(*range, "duration");
-        const OtioJson* rate = duration == nullptr ? nullptr : Member(*duration, "rate");
-        if (rate != nullptr && rate->IsNumber()) {
-            return rate->GetDouble();
+        if (const OtioJson rate = Member(Member(ClipRange(child), "duration"), "rate");
+            rate.IsNumber()) {
+            return rate.GetDouble();
         }
     }
     return std::nullopt;
 }
 
-OtioTrack ReadTrack(const OtioJson& value, const OtioPath& path, const FrameClock& clock,
+OtioTrack ReadTrack(OtioJson value, const OtioPath& path, const FrameClock& clock,
                     std::vector<std::string>& warnings) {
     OtioTrack track;
     track.path = path.text();
     track.kind = TextMember(value, "kind", path);
-    const OtioJson* enabled = Member(value, "enabled");
-    track.enabled = enabled == nullptr || !enabled->IsBool() || enabled->GetBool();
-    if (const OtioJson* range = Member(value, "source_range")) {
-        track.sourceRange = ReadRange(*range, path.Member("source_range"));
+    const OtioJson enabled = Member(value, "enabled");
+    track.enabled = !enabled.IsBool() || enabled.GetBool();
+    if (const OtioJson range = Member(value, "source_range")) {
+        track.sourceRange = ReadRange(range, path.Member("source_range"));
     }
-    const OtioJson* children = Member(value, "children");
-    if (children == nullptr) {
+    const OtioJson children = Member(value, "children");
+    if (!children) {
         return track;
     }
     const OtioPath childrenPath = path.Member("children");
-    if (!children->IsArray()) {
+    if (!children.IsArray()) {
         throw OtioFault(childrenPath.text(), "expected an array");
     }
-    track.items.reserve(children->Size());
+    const OtioJson::Elements elements = children.GetArray();
+    track.items.reserve(elements.Size());
+    // Each item's path is written out (the layout's warnings name it): from the children's
+    // path written out once.
+    const std::string childrenText = childrenPath.text();
+    const OtioPath childrenAt(childrenText);
     std::optional<OtioTransition> pending;
     int32_t position = 0;
-    for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
-        const OtioPath childPath = childrenPath.Element(i);
-        const OtioJson& child = (*children)[i];
+    size_t i = 0;
+    for (const OtioJson child : elements) {
+        const OtioPath childPath = childrenAt.Element(i++);
         const OtioSchema schema = NeedSchema(child, childPath);
         if (schema.name == "Transition" && schema.version == 1) {
             if (pending) {

@@ -24,11 +24,11 @@ struct OtioTrack {
 
 /// The rate of a track's first clip: its source range's (or its media's available range's)
 /// duration rate; none when the track has no clip with one.
-std::optional<double> FirstClipRate(const OtioJson& track);
+std::optional<double> FirstClipRate(OtioJson track);
 
 /// Reads a Track.1. A stack or track inside it, or an item of another schema, is a fault
 /// naming its path.
-OtioTrack ReadTrack(const OtioJson& track, const OtioPath& path, const FrameClock& clock,
+OtioTrack ReadTrack(OtioJson track, const OtioPath& path, const FrameClock& clock,
                     std::vector<std::string>& warnings);
 
 /// Keeps the part [start, start + duration) of the track's time and moves it to start at 0:

@@ -38,19 +38,16 @@ std::string OtioPath::text() const {
     return std::string(name_);
 }
 
-std::string Text(const OtioJson& value) {
-    return std::string(value.GetString(), value.GetStringLength());
+std::string Text(OtioJson value) {
+    return std::string(value.GetString());
 }
 
-std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
-    if (!value.IsObject()) {
+std::optional<OtioSchema> SchemaOf(OtioJson value) {
+    const OtioJson found = value.Find("OTIO_SCHEMA");
+    if (!found.IsString()) {
         return std::nullopt;
     }
-    const auto found = value.FindMember("OTIO_SCHEMA");
-    if (found == value.MemberEnd() || !found->value.IsString()) {
-        return std::nullopt;
-    }
-    const std::string_view text(found->value.GetString(), found->value.GetStringLength());
+    const std::string_view text = found.GetString();
     const size_t dot = text.rfind('.');
     OtioSchema schema{text, 0};
     if (dot != std::string_view::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
@@ -63,7 +60,7 @@ std::optional<OtioSchema> SchemaOf(const OtioJson& value) {
     return schema;
 }
 
-OtioSchema NeedSchema(const OtioJson& value, const OtioPath& path) {
+OtioSchema NeedSchema(OtioJson value, const OtioPath& path) {
     std::optional<OtioSchema> schema = SchemaOf(value);
     if (!schema) {
         throw OtioFault(path.text(), value.IsObject() ? "an object without its OTIO_SCHEMA"
@@ -72,43 +69,39 @@ OtioSchema NeedSchema(const OtioJson& value, const OtioPath& path) {
     return *schema;
 }
 
-const OtioJson* Member(const OtioJson& object, const char* name) {
-    if (!object.IsObject()) {
-        return nullptr;
-    }
-    const auto found = object.FindMember(name);
-    return found == object.MemberEnd() || found->value.IsNull() ? nullptr : &found->value;
+OtioJson Member(OtioJson object, std::string_view name) {
+    const OtioJson found = object.Find(name);
+    return found.IsNull() ? OtioJson() : found;
 }
 
-const OtioJson& NeedMember(const OtioJson& object, const char* name, const OtioPath& path) {
-    const OtioJson* member = Member(object, name);
-    if (member == nullptr) {
+OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path) {
+    const OtioJson member = Member(object, name);
+    if (!member) {
         throw OtioFault(path.Member(name).text(), "missing");
     }
-    return *member;
+    return member;
 }
 
-std::string TextMember(const OtioJson& object, const char* name, const OtioPath& path) {
-    const OtioJson* member = Member(object, name);
-    if (member == nullptr) {
+std::string TextMember(OtioJson object, const char* name, const OtioPath& path) {
+    const OtioJson member = Member(object, name);
+    if (!member) {
         return "";
     }
-    if (!member->IsString()) {
+    if (!member.IsString()) {
         throw OtioFault(path.Member(name).text(), "expected a text");
     }
-    return Text(*member);
+    return Text(member);
 }
 
-double NumberMember(const OtioJson& object, const char* name, const OtioPath& path,
-                    double fallback) {
-    const OtioJson* member = Member(object, name);
-    if (member == nullptr) {
+double NumberMember(OtioJson object, const char* name, const OtioPath& path, double fallback) {
+    const OtioJson member = Member(object, name);
+    if (!member) {
         return fallback;
     }
-    if (!member->IsNumber()) {
+    if (!member.IsNumber()) {
         throw OtioFault(path.Member(name).text(), "expected a number");
     }
-    const double number = member->GetDouble();
+    const double number = member.GetDouble();
     if (!std::isfinite(number)) {
         throw OtioFault(path.Member(name).text(), std::string("is ") +
                                                       (std::isnan(number) ? "NaN" : "infinite") +
@@ -117,7 +110,7 @@ double NumberMember(const OtioJson& object, const char* name, const OtioPath& pa
     return number;
 }
 
-OtioTime ReadTime(const OtioJson& value, const OtioPath& path) {
+OtioTime ReadTime(OtioJson value, const OtioPath& path) {
     const OtioSchema schema = NeedSchema(value, path);
     if (schema.name != "RationalTime" || schema.version != 1) {
         throw OtioFault(path.text(), "expected a RationalTime.1, found " + schema.text());
@@ -131,7 +124,7 @@ OtioTime ReadTime(const OtioJson& value, const OtioPath& path) {
     return time;
 }
 
-OtioRange ReadRange(const OtioJson& value, const OtioPath& path) {
+OtioRange ReadRange(OtioJson value, const OtioPath& path) {
     const OtioSchema schema = NeedSchema(value, path);
     if (schema.name != "TimeRange" || schema.version != 1) {
         throw OtioFault(path.text(), "expected a TimeRange.1, found " + schema.text());

@@ -63,36 +63,35 @@ struct OtioSchema {
 };
 
 /// The schema of an object with an "OTIO_SCHEMA" text; none for anything else.
-std::optional<OtioSchema> SchemaOf(const OtioJson& value);
+std::optional<OtioSchema> SchemaOf(OtioJson value);
 /// The same, for a value that must have one.
-OtioSchema NeedSchema(const OtioJson& value, const OtioPath& path);
+OtioSchema NeedSchema(OtioJson value, const OtioPath& path);
 
-/// A member that is given and not null; null otherwise.
-const OtioJson* Member(const OtioJson& object, const char* name);
+/// A member that is given and not null; none otherwise (and for a value that is no object).
+OtioJson Member(OtioJson object, std::string_view name);
 /// A member that must be given (and not null).
-const OtioJson& NeedMember(const OtioJson& object, const char* name, const OtioPath& path);
+OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path);
 /// The text of a value that is one.
-std::string Text(const OtioJson& value);
+std::string Text(OtioJson value);
 /// A text member; empty when absent or null, a fault when it is not a text.
-std::string TextMember(const OtioJson& object, const char* name, const OtioPath& path);
+std::string TextMember(OtioJson object, const char* name, const OtioPath& path);
 /// A number member; `fallback` when absent or null, a fault when it is not a finite number
 /// (Infinity, -Infinity and NaN are numbers, but not ones a time or a speed can be).
-double NumberMember(const OtioJson& object, const char* name, const OtioPath& path,
-                    double fallback);
+double NumberMember(OtioJson object, const char* name, const OtioPath& path, double fallback);
 
 /// A RationalTime.1: `value` frames at `rate` frames per second.
 struct OtioTime {
     double value = 0;
     double rate = 0;
 };
-OtioTime ReadTime(const OtioJson& value, const OtioPath& path);
+OtioTime ReadTime(OtioJson value, const OtioPath& path);
 
 /// A TimeRange.1.
 struct OtioRange {
     OtioTime start;
     OtioTime duration;
 };
-OtioRange ReadRange(const OtioJson& value, const OtioPath& path);
+OtioRange ReadRange(OtioJson value, const OtioPath& path);
 
 /// The rate a time is counted at: 23.976 counts as 24 and 29.97 as 30, others as they are.
 double NominalRate(double rate);

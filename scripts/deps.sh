@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev rapidjson-dev libcli11-dev libncurses-dev
+  nlohmann-json3-dev rapidjson-dev libsimdjson-dev libcli11-dev libncurses-dev
   clang libclang-rt-14-dev clang-format-14 tmux python3
   # dpkg-shlibdeps and file find the Debian package's dependencies; lintian checks it against
   # Debian's rules; debootstrap tests it
