@@ -10,6 +10,7 @@ set -euo pipefail
 cmake=$1
 build=$2
 project_version=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,12 +25,16 @@ mv "$work/first" "$work/moved"
 prefix=$work/moved
 
 for file in bin/ex-sony lib/ex-sony/EX-SONY.so lib/ex-sony/libvellinfo.so \
-  share/man/man1/ex-sony.1 share/bash-completion/completions/ex-sony \
-  share/doc/ex-sony/README.md share/doc/ex-sony/LICENSE share/doc/ex-sony/command-line.md \
+  share/man/man1/ex-sony.1.gz share/bash-completion/completions/ex-sony \
+  share/doc/ex-sony/README.md share/doc/ex-sony/LICENSE share/doc/ex-sony/copyright \
+  share/doc/ex-sony/changelog.gz share/doc/ex-sony/command-line.md \
   share/doc/ex-sony/timeline-format.md share/doc/ex-sony/examples/demo.json; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/ex-sony" ] || fail "bin/ex-sony is not executable"
+# The compressed manual page is the page itself.
+gzip -dc "$prefix/share/man/man1/ex-sony.1.gz" | cmp -s - "$source/docs/ex-sony.1" ||
+  fail "share/man/man1/ex-sony.1.gz is not docs/ex-sony.1"
 
 # Nothing installed points back into the build tree or the first prefix.
 for file in bin/ex-sony lib/ex-sony/EX-SONY.so lib/ex-sony/libvellinfo.so; do
