@@ -20,6 +20,7 @@ constexpr size_t kChannelWidth = 5;
 constexpr size_t kTypeWidth = 4;
 constexpr size_t kDurationWidth = 3;
 constexpr const char* kLineEnd = "\r\n";
+constexpr int16_t kUnityGain = 10;  // 0 dB
 
 int8_t RateCode(int rate) {
     return rate == 25 ? 0 : rate == 24 ? 2 : 1;
@@ -364,6 +365,12 @@ class ListWriter {
         const Edit& edit = programme_.edits[index];
         if ((!edit.picture && edit.audio == 0) || edit.recordOut <= edit.recordIn) {
             return;  // nothing a list's event can show
+        }
+        if (edit.audio != 0 &&
+            std::any_of(edit.gain.begin(), edit.gain.end(),
+                        [](const LevelPoint& point) { return point.level != kUnityGain; })) {
+            warnings_.push_back(edit.place +
+                                ": its gain levels are not kept: a CMX 3600 list has none");
         }
         std::vector<Line> lines;
         const std::string number = NextNumber();

@@ -103,6 +103,15 @@ void ReadFades(const Json& levels, int32_t length, int full, Record& record) {
     }
 }
 
+/// The gain of a sound record: its levels when they are other than full or fades (which are
+/// read as transitions from and to silence, or come with the picture's).
+std::vector<LevelPoint> GainOf(const Record& record) {
+    if (!record.otherLevels || record.fadeIn > 0 || record.fadeOut > 0) {
+        return {};
+    }
+    return record.points;
+}
+
 class DocumentReader {
   public:
     DocumentReader(const Json& document, const std::string& file,
@@ -403,6 +412,9 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
                 if (!piece.black && record.clip == piece.record.clip &&
                     record.in == piece.record.in && record.out == piece.record.out) {
                     edit.audio |= mask;
+                    if (edit.gain.empty()) {
+                        edit.gain = GainOf(record);
+                    }
                     record.clip = -2;  // taken
                 }
             }
@@ -442,6 +454,7 @@ std::vector<Record> DocumentReader::WithoutSoundBeside(const std::vector<Record>
         edit.recordIn = record.in;
         edit.recordOut = record.out;
         edit.audio = mask;
+        edit.gain = GainOf(record);
         edit.besideTrack = int(track);
         edits.push_back(edit);
     }
@@ -457,9 +470,10 @@ void DocumentReader::AddSound(std::vector<Edit>& edits) {
             if (record.clip >= 0 && record.out > record.in) {
                 byMask[mask].push_back(record);
             }
-            if (record.otherLevels && record.clip >= 0) {
+            if (record.otherLevels && record.clip >= 0 &&
+                (record.fadeIn > 0 || record.fadeOut > 0)) {
                 warnings_.push_back(Place("sound", record) +
-                                    ": its gain levels other than fades are not kept");
+                                    ": its gain levels beside its fades are not kept");
             }
         }
     }
@@ -475,6 +489,7 @@ void DocumentReader::AddSound(std::vector<Edit>& edits) {
             edit.recordIn = record.in;
             edit.recordOut = record.out;
             edit.audio = mask;
+            edit.gain = GainOf(record);
             const Record* previous = i > 0 ? &records[i - 1] : nullptr;
             const Record* next = i + 1 < records.size() ? &records[i + 1] : nullptr;
             if (previous != nullptr && previous->out > record.in) {

@@ -136,6 +136,29 @@ OtioJson ClipRange(OtioJson clip) {
     return Member(reference, "available_range");
 }
 
+/// Level points as ex-sony writes them, [[frame, level], ...] with levels 0 to `highest`;
+/// none for anything else.
+std::vector<LevelPoint> LevelPoints(OtioJson levels, int highest) {
+    if (!levels.IsArray()) {
+        return {};
+    }
+    std::vector<LevelPoint> points;
+    for (const OtioJson point : levels.GetArray()) {
+        if (!point.IsArray() || point.GetArray().Size() != 2) {
+            return {};  // not as ex-sony writes it: no levels
+        }
+        const OtioJson::Elements pair = point.GetArray();
+        auto element = pair.begin();
+        const OtioJson at = *element;
+        const OtioJson level = *++element;
+        if (!at.IsInt() || !level.IsInt() || level.GetInt() < 0 || level.GetInt() > highest) {
+            return {};
+        }
+        points.push_back(LevelPoint{at.GetInt(), int16_t(level.GetInt())});
+    }
+    return points;
+}
+
 /// The key type and levels ex-sony keeps in metadata.ex_sony.key: { "type": 3, "levels":
 /// [[0, 0], [15, 10]] } (times in frames from the clip's start); anything else is ignored.
 void ReadKey(OtioJson clip, OtioItem& item) {
@@ -147,25 +170,13 @@ void ReadKey(OtioJson clip, OtioItem& item) {
         type.IsInt() && type.GetInt() >= 0 && type.GetInt() <= 14) {
         item.keyType = int16_t(type.GetInt());
     }
-    const OtioJson levels = Member(key, "levels");
-    if (!levels.IsArray()) {
-        return;
-    }
-    std::vector<LevelPoint> points;
-    for (const OtioJson point : levels.GetArray()) {
-        if (!point.IsArray() || point.GetArray().Size() != 2) {
-            return;  // not as ex-sony writes it: no levels
-        }
-        const OtioJson::Elements pair = point.GetArray();
-        auto element = pair.begin();
-        const OtioJson at = *element;
-        const OtioJson level = *++element;
-        if (!at.IsInt() || !level.IsInt() || level.GetInt() < 0 || level.GetInt() > 10) {
-            return;
-        }
-        points.push_back(LevelPoint{at.GetInt(), int16_t(level.GetInt())});
-    }
-    item.keyLevels = std::move(points);
+    item.keyLevels = LevelPoints(Member(key, "levels"), 10);
+}
+
+/// A sound clip's gain ex-sony keeps in metadata.ex_sony.gain: [[0, 10], [75, 14]] (times in
+/// frames from the clip's start, levels 0 to 20); anything else is ignored.
+void ReadGain(OtioJson clip, OtioItem& item) {
+    item.gain = LevelPoints(Member(Member(Member(clip, "metadata"), "ex_sony"), "gain"), 20);
 }
 
 OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
@@ -207,6 +218,7 @@ OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
     item.source = Source{reel, clock.Frames(times.start, rangePath.Member("start_time")),
                          Speed(clip, path, warnings)};
     ReadKey(clip, item);
+    ReadGain(clip, item);
     return item;
 }
 

@@ -38,6 +38,7 @@ Edit EditOf(const OtioItem& item, bool picture, uint16_t audio) {
     edit.recordOut = item.out;
     edit.picture = picture;
     edit.audio = audio;
+    edit.gain = item.gain;
     return edit;
 }
 
@@ -147,6 +148,9 @@ std::vector<Edit> WithSoundJoined(std::vector<Edit> edits) {
         }
         if (into != nullptr) {
             into->audio |= edit.audio;
+            if (into->gain.empty()) {
+                into->gain = std::move(edit.gain);  // a picture clip's sound gives its gain
+            }
         } else {
             joined.push_back(std::move(edit));
         }

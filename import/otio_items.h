@@ -33,6 +33,8 @@ struct OtioItem {
     // A key's type and levels, from metadata.ex_sony.key as ex-sony writes it.
     std::optional<int16_t> keyType;
     std::vector<LevelPoint> keyLevels;
+    // A sound clip's gain (0 to 20, 10 is 0 dB), from metadata.ex_sony.gain as ex-sony writes it.
+    std::vector<LevelPoint> gain;
     // A gap that carries black to the programme's end, as ex-sony writes it
     // (metadata.ex_sony.programme_end); other trailing gaps do not lengthen the programme.
     bool programmeEnd = false;

@@ -118,6 +118,19 @@ Json KeyMetadata(std::optional<int16_t> type, const std::vector<LevelPoint>& lev
     return Json{{"key", {{"type", type.value_or(0)}, {"levels", points}}}};
 }
 
+/// metadata.ex_sony.gain of a sound clip: the edit's gain points (0 to 20, 10 is 0 dB, times
+/// in frames from the clip's start), which ex-sony's reader takes back; none without gain.
+Json GainMetadata(const Edit& edit) {
+    if (edit.gain.empty() || !edit.source) {
+        return Json();
+    }
+    Json points = Json::array();
+    for (const LevelPoint& point : edit.gain) {
+        points.push_back({point.at, point.level});
+    }
+    return Json{{"gain", points}};
+}
+
 /// Lays items end to end on a track, with gaps where nothing plays.
 class TrackLayout {
   public:
@@ -223,7 +236,7 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
                                        std::to_string(channel + 1) + " is left out");
                     continue;
                 }
-                layout.Add(edit.source, edit.recordIn, edit.recordOut, nullptr);
+                layout.Add(edit.source, edit.recordIn, edit.recordOut, nullptr, GainMetadata(edit));
             }
             continue;
         }
@@ -253,7 +266,8 @@ nlohmann::json WriteOtio(const Programme& programme, int32_t start,
                                    std::to_string(channel + 1) + " is left out");
                 continue;
             }
-            layout.Add(edit.source, edit.recordIn, edit.recordOut, &edit.transition);
+            layout.Add(edit.source, edit.recordIn, edit.recordOut, &edit.transition,
+                       GainMetadata(edit));
         }
     }
 

@@ -107,9 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Example{"examples/interview.edl", 30}, Example{"examples/interview.otio", 30},
                       Example{"tests/data/cmx/multi_audio.edl", 30},
                       Example{"tests/data/cmx/speed_effects_small.edl", 24},
-                      Example{"tests/data/cmx/wipe_test.edl", 30}),
+                      Example{"tests/data/cmx/wipe_test.edl", 30},
+                      Example{"examples/sample.EDL", 30},
+                      Example{"tests/data/documents/demo.json", 30},
+                      Example{"tests/data/documents/gain.json", 30}),
     [](const ::testing::TestParamInfo<Example>& info) {
-        std::string name = fs::path(info.param.file).filename().string();
+        // The test documents' names are the examples' too: theirs say where they are.
+        const fs::path file = info.param.file;
+        std::string name = (file.parent_path().filename() == "documents" ? "documents_" : "") +
+                           file.filename().string();
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

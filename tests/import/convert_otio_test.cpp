@@ -59,7 +59,10 @@ std::string Exported(const std::string& file, const std::string& arguments) {
 }
 
 std::string TestName(const ::testing::TestParamInfo<Input>& info) {
-    std::string name = fs::path(info.param.file).filename().string();
+    // The test documents' names are the examples' too: theirs say where they are.
+    const fs::path file = info.param.file;
+    std::string name = (file.parent_path().filename() == "documents" ? "documents_" : "") +
+                       file.filename().string();
     std::replace_if(
         name.begin(), name.end(),
         [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
@@ -180,6 +183,9 @@ const Input kInputs[] = {
     {"examples/pal.json", 25},
     {"examples/broll.json", 30},
     {"examples/keys.json", 30},
+    {"examples/sample.EDL", 30},
+    // Gain on sound with picture and on sound of its own, kept in metadata.ex_sony.gain.
+    {"tests/data/documents/gain.json", 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ThroughOtio, ::testing::ValuesIn(kInputs), TestName);

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, ThroughCmx,
 /// A decoded Sony list with what a CMX 3600 list cannot hold made alike, so that a list
 /// through CMX compares equal wherever else it is the same:
 /// - key types: a `KEY TYPE IS ...` note says nothing of the type;
-/// - key levels: the level column of a `KB` line (columns 19-21) is blank;
+/// - key levels: the level column of a `KB` line (columns 19-21) is blank, and a
+///   `KEY LEVEL IS ...% AT` note says nothing of the level;
+/// - gain levels: an `AUDIO GAIN IS ... AT` note of a gain other than 0 dB is left out;
 /// - a second source at once on the same channels: a sub-event line (one with no edit
 ///   type: sound that plays beside the event's own sound on its channels, or picture a key
 ///   covers) is left out, and with it the last REEL note of its event naming its reel.
@@ -117,6 +119,12 @@ std::string WithoutWhatCmxCannotHold(const std::string& decoded) {
             groupStart = i + 1;
         } else if (const size_t at = line.find("KEY TYPE IS "); at != std::string::npos) {
             line = line.substr(0, at) + "KEY TYPE IS (a type)";
+        } else if (const size_t level = line.find("KEY LEVEL IS "); level != std::string::npos) {
+            line = line.substr(0, level) + "KEY LEVEL IS (a level)" +
+                   line.substr(line.find("% AT ") + 1);
+        } else if (line.find("AUDIO GAIN IS ") != std::string::npos &&
+                   line.find("AUDIO GAIN IS 0 DB AT ") == std::string::npos) {
+            left[i] = true;
         } else if (std::regex_match(line, editLine) && line.substr(14, 4) == "KB  ") {
             line.replace(18, 4, "    ");
         } else if (std::regex_match(line, editLine) && line.substr(14, 4) == "    ") {
@@ -139,11 +147,14 @@ std::string WithoutWhatCmxCannotHold(const std::string& decoded) {
     return text;
 }
 
-TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesKeyLevelsAndSubEvents) {
+TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesLevelsGainsAndSubEvents) {
     const std::string list =
         "          REEL 001 IS TAPE1\n"
         "          REEL 002 IS GFX\n"
         "          REEL 003 IS LOGO\n"
+        "          AUDIO GAIN IS 0 DB AT 01:00:00:00\n"
+        "          AUDIO GAIN IS +2.9 DB AT 01:00:02:15\n"
+        "          KEY LEVEL IS  80% AT 01:00:01:15\n"
         "          KEY TYPE IS LUMINANCE\n"
         "001 001 V     KB   80        01:00:10:00  01:00:14:00  01:00:00:00  01:00:04:00 \n"
         "001 003 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
@@ -152,6 +163,8 @@ TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesKeyLevelsAndSubEvents) {
     const std::string alike =
         "          REEL 001 IS TAPE1\n"
         "          REEL 003 IS LOGO\n"
+        "          AUDIO GAIN IS 0 DB AT 01:00:00:00\n"
+        "          KEY LEVEL IS (a level) AT 01:00:01:15\n"
         "          KEY TYPE IS (a type)\n"
         "001 001 V     KB             01:00:10:00  01:00:14:00  01:00:00:00  01:00:04:00 \n"
         "001 003 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
@@ -161,7 +174,9 @@ TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesKeyLevelsAndSubEvents) {
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"0080  00:15", "0080  00:10"},
              {"REEL 003 IS LOGO", "REEL 003 IS LOGO2"},
-             {"01:00:14:00  01:00:00:00", "01:00:14:01  01:00:00:00"}}) {
+             {"01:00:14:00  01:00:00:00", "01:00:14:01  01:00:00:00"},
+             {"0 DB AT 01:00:00:00", "0 DB AT 01:00:00:01"},
+             {"80% AT 01:00:01:15", "80% AT 01:00:01:16"}}) {
         std::string changed = list;
         changed.replace(changed.find(from), from.size(), to);
         EXPECT_NE(WithoutWhatCmxCannotHold(changed), alike) << to;
@@ -170,7 +185,7 @@ TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesKeyLevelsAndSubEvents) {
 
 struct Example {
     std::string file;     // under the source folder
-    const char* audio;    // the export's --audio
+    const char* options;  // the export's --audio and --level-notes
     const char* through;  // "edl" or "otio"
 };
 
@@ -192,9 +207,11 @@ std::vector<std::string> ExampleDocuments() {
 std::vector<Example> Examples() {
     std::vector<Example> examples;
     for (const std::string& file : ExampleDocuments()) {
-        for (const char* audio : {"follows", "separately"}) {
+        for (const char* options :
+             {"--audio follows", "--audio follows --level-notes audio-and-keys",
+              "--audio separately --level-notes audio-and-keys"}) {
             for (const char* through : {"edl", "otio"}) {
-                examples.push_back(Example{file, audio, through});
+                examples.push_back(Example{file, options, through});
             }
         }
     }
@@ -220,7 +237,7 @@ TEST_P(SonyListThrough, GivesTheSameSonyListBack) {
         rate = nlohmann::json::parse(in).value("frameRate", 30);
     }
     const std::string arguments =
-        std::string("--no-broll --audio ") + example.audio + " --rate " + std::to_string(rate);
+        std::string("--no-broll ") + example.options + " --rate " + std::to_string(rate);
     int status = 0;
     std::string err;
     const std::string list = ExportFile(Source(example.file), arguments, status, err);
@@ -250,7 +267,7 @@ TEST_P(SonyListThrough, GivesTheSameSonyListBack) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, SonyListThrough, ::testing::ValuesIn(Examples()),
     [](const ::testing::TestParamInfo<Example>& info) {
-        std::string name = info.param.file + "_" + info.param.audio + "_" + info.param.through;
+        std::string name = info.param.file + "_" + info.param.options + "_" + info.param.through;
         std::replace_if(
             name.begin(), name.end(),
             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
