@@ -22,15 +22,22 @@ uint32_t Size(const ListIndex* index, uint32_t node) {
 /// Recomputes a node's size and record-out bounds from its children and adopts them.
 void Pull(ListIndex* index, uint32_t node) {
     IndexNode& n = index->nodes[node];
+    const EditEvent* e = n.element;
     n.size = 1;
-    n.leastOut = n.element->recordOut;
-    n.greatestOut = n.element->recordOut;
+    n.leastOut = e->recordOut;
+    n.greatestOut = e->recordOut;
+    n.leastIn = e->recordIn;
+    n.greatestIn = e->recordIn;
+    n.channels = e->channels;
     for (const uint32_t child : {n.left, n.right}) {
         if (child != 0) {
             const IndexNode& c = index->nodes[child];
             n.size += c.size;
             n.leastOut = c.leastOut < n.leastOut ? c.leastOut : n.leastOut;
             n.greatestOut = c.greatestOut > n.greatestOut ? c.greatestOut : n.greatestOut;
+            n.leastIn = c.leastIn < n.leastIn ? c.leastIn : n.leastIn;
+            n.greatestIn = c.greatestIn > n.greatestIn ? c.greatestIn : n.greatestIn;
+            n.channels = uint16_t(n.channels | c.channels);
             index->nodes[child].parent = node;
         }
     }
@@ -91,7 +98,17 @@ uint32_t NewNode(ListIndex* index, EditEvent* element) {
     index->seed ^= index->seed << 13;
     index->seed ^= index->seed >> 17;
     index->seed ^= index->seed << 5;
-    IndexNode node{element, 0, 0, 0, index->seed, 1, element->recordOut, element->recordOut};
+    IndexNode node{element,
+                   0,
+                   0,
+                   0,
+                   index->seed,
+                   1,
+                   element->recordOut,
+                   element->recordOut,
+                   element->recordIn,
+                   element->recordIn,
+                   element->channels};
     uint32_t slot = 0;
     if (index->spare.empty()) {
         slot = uint32_t(index->nodes.size());
@@ -134,6 +151,43 @@ uint32_t TreeOf(ListIndex* index, EditEvent* first, EditEvent* end) {
     }
     CountSearchSteps(steps);
     return tree;
+}
+
+/// What a search for an element that overlaps a span with some channels looks for.
+struct Overlap {
+    int32_t in;
+    int32_t out;
+    uint16_t channels;
+};
+
+bool MayHoldOverlap(const IndexNode& n, const Overlap& o) {
+    return n.leastIn < o.out && n.greatestOut > o.in && (n.channels & o.channels) == o.channels;
+}
+
+bool Overlaps(const EditEvent* e, const Overlap& o) {
+    return e->recordIn < o.out && e->recordOut > o.in && (e->channels & o.channels) == o.channels;
+}
+
+/// The first node of the subtree, after its first `skip` nodes, whose element overlaps; 0 when
+/// none. Subtrees that cannot hold one are passed over whole.
+uint32_t FirstOverlapping(const ListIndex* index, uint32_t node, uint32_t skip, const Overlap& o,
+                          int64_t* steps) {
+    if (node == 0 || index->nodes[node].size <= skip || !MayHoldOverlap(index->nodes[node], o)) {
+        return 0;
+    }
+    ++*steps;
+    const IndexNode& n = index->nodes[node];
+    const uint32_t leftSize = Size(index, n.left);
+    if (skip < leftSize) {
+        const uint32_t found = FirstOverlapping(index, n.left, skip, o, steps);
+        if (found != 0) {
+            return found;
+        }
+    }
+    if (skip <= leftSize && Overlaps(n.element, o)) {
+        return node;
+    }
+    return FirstOverlapping(index, n.right, skip > leftSize ? skip - leftSize - 1 : 0, o, steps);
 }
 
 void Clear(ListIndex* index) {
@@ -258,4 +312,43 @@ EditEvent* IndexedFirstEndingAfter(const ListIndex* index, EventChain* list, int
     }
     CountSearchSteps(steps);
     return found;
+}
+
+EditEvent* IndexedFirstStartingAfter(const ListIndex* index, EventChain* list, int32_t t) {
+    uint32_t node = index->root;
+    int64_t steps = 0;
+    EditEvent* found = ChainHead(list);
+    while (node != 0) {
+        ++steps;
+        const IndexNode& n = index->nodes[node];
+        if (n.left != 0 && index->nodes[n.left].greatestIn > t) {
+            node = n.left;
+        } else if (n.element->recordIn > t) {
+            found = n.element;
+            break;
+        } else if (n.right != 0 && index->nodes[n.right].greatestIn > t) {
+            node = n.right;
+        } else {
+            break;
+        }
+    }
+    CountSearchSteps(steps);
+    return found;
+}
+
+EditEvent* IndexedNextOverlapping(const ListIndex* index, EventChain* list, EditEvent* after,
+                                  int32_t in, int32_t out, uint16_t channels) {
+    EditEvent* head = ChainHead(list);
+    uint32_t skip = 0;
+    if (after != head) {
+        const auto node = index->nodeOf.find(after);
+        if (node == index->nodeOf.end()) {
+            return nullptr;  // not an element the index holds: it cannot answer
+        }
+        skip = Rank(index, node->second) + 1;
+    }
+    int64_t steps = 0;
+    const uint32_t found = FirstOverlapping(index, index->root, skip, {in, out, channels}, &steps);
+    CountSearchSteps(steps);
+    return found == 0 ? head : index->nodes[found].element;
 }

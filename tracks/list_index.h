@@ -57,10 +57,14 @@ struct IndexNode {
     uint32_t size;        // nodes in the subtree
     int32_t leastOut;     // least record out in the subtree
     int32_t greatestOut;  // greatest record out in the subtree
+    int32_t leastIn;      // least record in in the subtree
+    int32_t greatestIn;   // greatest record in in the subtree
+    uint16_t channels;    // every channel some element of the subtree has
 };
 
 /// The elements of one list in a tree whose in-order is the list's order (a treap), each
-/// subtree knowing its least and greatest record out; and where each element's node is.
+/// subtree knowing its least and greatest record in and out and the channels its elements
+/// have; and where each element's node is.
 /// The index holds no host memory and changes no element.
 struct ListIndex {
     std::vector<IndexNode, IndexAllocator<IndexNode>> nodes;  // nodes[0] is never used
@@ -87,3 +91,10 @@ bool ReindexStretch(ListIndex* index, EventChain* list, EditEvent* from, EditEve
 EditEvent* IndexedLastEndingBy(const ListIndex* index, EventChain* list, int32_t t);
 /// The first element of the list whose record out is greater than t; the head when none.
 EditEvent* IndexedFirstEndingAfter(const ListIndex* index, EventChain* list, int32_t t);
+/// The first element of the list whose record in is greater than t; the head when none.
+EditEvent* IndexedFirstStartingAfter(const ListIndex* index, EventChain* list, int32_t t);
+/// The first element after `after` (the head: from the first element) that overlaps [in, out)
+/// and has every channel of `channels`; the head when none; null when `after` is not an
+/// element the index holds.
+EditEvent* IndexedNextOverlapping(const ListIndex* index, EventChain* list, EditEvent* after,
+                                  int32_t in, int32_t out, uint16_t channels);

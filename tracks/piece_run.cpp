@@ -52,11 +52,15 @@ void StartPieceRun(PieceRun* run, EventChain* list) {
     run->anyPrevious = false;
     run->ordered = !PlainListWalks() && InRecordInOrder(list);
     run->monotone = run->ordered && InsAndOutsInOrder(head, head, head);
+    DropListIndex(&run->index);
+    if (!PlainListWalks() && !run->ordered) {
+        BuildListIndex(&run->index, list);  // when memory is refused, the list is walked
+    }
 }
 
 void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     if (!run->ordered) {
-        AttachPiece(piece, run->list, editList);
+        AttachPieceIndexed(piece, run->list, &run->index, editList);
         return;
     }
     EditEvent* head = ChainHead(run->list);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editlist/edit_event.h"
+#include "tracks/list_index.h"
 
 /// A run of AttachPiece calls on one target list. A piece only meets target events that
 /// overlap it and is only inserted among events that start no later than it ends, so each
@@ -15,7 +16,8 @@
 /// ins and outs both never decrease, and starts again from the list's first event otherwise.
 /// On such a list, a later piece that lies nearer the list's end than the stretch's start is
 /// found back from the end.
-/// A list whose events are not in order of record in is handed whole to AttachPiece.
+/// A list whose events are not in order of record in is handed whole to AttachPiece, which
+/// finds the events a piece meets through an index of the list.
 struct PieceRun {
     EventChain* list;
     EditEvent* start;    // the first event that may meet the next piece
@@ -23,6 +25,7 @@ struct PieceRun {
     bool anyPrevious;    // whether a piece was attached in this run
     bool ordered;        // whether the list is in order of record in
     bool monotone;       // ordered, and record outs never decrease along the list either
+    ListIndex index;     // of a list that is not in order, unless the plain walks are wanted
 };
 
 /// Starts a run on the list. Nothing but AttachNextPiece may change the list during a run.

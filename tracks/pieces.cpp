@@ -5,6 +5,7 @@
 
 #include "editlist/edit_list.h"
 #include "timeline/envelopes.h"
+#include "tracks/track_list.h"
 
 namespace {
 
@@ -22,21 +23,60 @@ void CopyPiece(EditEvent* copy, const EditEvent* piece) {
     copy->keyLevel = nullptr;
 }
 
+/// The target list, and the index that finds its events when there is one.
+struct Targets {
+    EventChain* list;
+    ListIndex* index;  // null, or not built: the list is walked
+};
+
+/// The first target after `after` (the head: from the first) that matches the piece; the head
+/// when none.
+EditEvent* NextMatch(const Targets& targets, EditEvent* after, const EditEvent* piece) {
+    if (targets.index != nullptr && targets.index->built) {
+        EditEvent* found = IndexedNextOverlapping(
+            targets.index, targets.list, after, piece->recordIn, piece->recordOut, piece->channels);
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    EditEvent* head = ChainHead(targets.list);
+    EditEvent* target = after->next;
+    int64_t steps = 0;
+    while (target != head && !Matches(target, piece)) {
+        target = target->next;
+        ++steps;
+    }
+    CountSearchSteps(steps);
+    return target;
+}
+
 /// Puts the piece into the list before the first event that starts after it (after events
 /// that start on the same frame), or at the end.
-void InsertInTimeOrder(EditEvent* piece, EventChain* list) {
-    EditEvent* head = ChainHead(list);
+void InsertInTimeOrder(EditEvent* piece, const Targets& targets) {
+    EditEvent* head = ChainHead(targets.list);
+    if (targets.index != nullptr && targets.index->built) {
+        EditEvent* event = IndexedFirstStartingAfter(targets.index, targets.list, piece->recordIn);
+        EditEvent* before = event->prev;
+        InsertAfter(piece, before);
+        ReindexStretch(targets.index, targets.list, before, event);
+        return;
+    }
     EditEvent* event = head->next;
+    int64_t steps = 0;
     while (event != head && event->recordIn <= piece->recordIn) {
         event = event->next;
+        ++steps;
     }
+    CountSearchSteps(steps);
     InsertAfter(piece, event->prev);
 }
+
+void Attach(EditEvent* piece, const Targets& targets, EditList* editList);
 
 /// Handles a target that starts after the piece and ends before it, with a record from the
 /// store: the piece is cut into the part before the target (`before`, attached on its own
 /// through the whole list) and the part after, which the piece keeps.
-void CutAround(EditEvent* piece, const EditEvent* target, EditEvent* before, EventChain* targetList,
+void CutAround(EditEvent* piece, const EditEvent* target, EditEvent* before, const Targets& targets,
                EditList* editList) {
     CopyEvent(before, piece);
     before->keyLevel = nullptr;
@@ -46,17 +86,15 @@ void CutAround(EditEvent* piece, const EditEvent* target, EditEvent* before, Eve
     KeepEnvelopeFrom(&piece->gainEnvelope, piece->recordIn, target->recordOut);
     piece->recordIn = target->recordOut;
     piece->transition = nullptr;  // only the part that begins where the piece began keeps it
-    AttachPiece(before, targetList, editList);
+    Attach(before, targets, editList);
 }
 
-}  // namespace
-
-void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList) {
-    EditEvent* head = ChainHead(targetList);
-    for (EditEvent* target = head->next; target != head && piece->recordIn < piece->recordOut;
-         target = target->next) {
-        if (!Matches(target, piece)) {
-            continue;
+void Attach(EditEvent* piece, const Targets& targets, EditList* editList) {
+    EditEvent* head = ChainHead(targets.list);
+    for (EditEvent* target = head; piece->recordIn < piece->recordOut;) {
+        target = NextMatch(targets, target, piece);
+        if (target == head) {
+            break;
         }
         // A target inside the piece cuts it in two; both records are taken before anything
         // changes. Without them, what is left of the piece stays an event of its own.
@@ -74,7 +112,7 @@ void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList) {
         InsertAfter(copy, ChainLast(&target->subEvents));
 
         if (inside) {
-            CutAround(piece, target, before, targetList, editList);
+            CutAround(piece, target, before, targets, editList);
         } else if (target->recordIn > piece->recordIn) {
             TruncateEnvelopeAt(&piece->gainEnvelope, piece->recordIn, target->recordIn);
             piece->recordOut = target->recordIn;
@@ -87,7 +125,7 @@ void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList) {
     }
 
     if (piece->recordIn < piece->recordOut) {
-        InsertInTimeOrder(piece, targetList);
+        InsertInTimeOrder(piece, targets);
         return;
     }
     if (piece->gainEnvelope != nullptr) {
@@ -95,4 +133,15 @@ void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList) {
         piece->gainEnvelope = nullptr;
     }
     ReleaseEvent(editList, piece);
+}
+
+}  // namespace
+
+void AttachPiece(EditEvent* piece, EventChain* targetList, EditList* editList) {
+    Attach(piece, {targetList, nullptr}, editList);
+}
+
+void AttachPieceIndexed(EditEvent* piece, EventChain* targetList, ListIndex* index,
+                        EditList* editList) {
+    Attach(piece, {targetList, index}, editList);
 }

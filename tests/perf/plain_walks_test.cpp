@@ -258,9 +258,35 @@ std::string OneTrack(int32_t records, Order order, bool reversed = false) {
         .dump();
 }
 
+/// Track B of cuts after a record whose in lies after its out, so that the main list is not in
+/// time order, under two superimpose tracks whose clips overlap: each clip of the lower one
+/// leaves a piece hidden under the upper one, to be attached to the main list.
+std::string PiecesOverAListOutOfOrder(int32_t cuts, int32_t keys, Order order) {
+    nlohmann::json cutList = nlohmann::json::array({{{"clip", 1}, {"in", 61}, {"out", 40}}});
+    for (const int32_t i : Positions(cuts, order, 3)) {
+        cutList.push_back({{"clip", 1}, {"in", 10 * i}, {"out", 10 * i + 10}});
+    }
+    nlohmann::json tracks = nlohmann::json::array({{{"key", 1}, {"records", cutList}}});
+    for (int32_t j = 0; j < 2; ++j) {
+        nlohmann::json clips = nlohmann::json::array();
+        for (const int32_t i : Positions(keys, order, uint32_t(4 + j))) {
+            clips.push_back({{"clip", 1 + j}, {"in", 4 * i + j}, {"out", 4 * i + j + 2}});
+        }
+        tracks.push_back({{"key", 4 + j}, {"superimpose", true}, {"records", clips}});
+    }
+    return nlohmann::json{
+        {"name", "PIECES"},
+        {"frameRate", 25},
+        {"files", {{{"key", 1}, {"reel", "ONE"}}}},
+        {"clips", {{{"key", 1}, {"file", 1}}, {{"key", 2}, {"file", 1}, {"sourceIn", 9}}}},
+        {"tracks", tracks}}
+        .dump();
+}
+
 TEST_F(PlainWalksTest, WhenTheIndexIsRefusedMemoryTheWalksGiveTheSameExport) {
     const std::string documents[] = {OneTrack(200, Order::kShuffled, true),
-                                     LayeredDocument(3, 150, Order::kShuffled)};
+                                     LayeredDocument(3, 150, Order::kShuffled),
+                                     PiecesOverAListOutOfOrder(100, 100, Order::kShuffled)};
     for (const std::string& text : documents) {
         host::ClearChunks();
         const host::Document document = LoadTestDocument(text);
@@ -290,6 +316,10 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
         {"layered tracks listed backwards", LayeredDocument(4, 1000, Order::kBackwards), 4000},
         {"layered tracks in time order", LayeredDocument(4, 1000, Order::kForwards), 4000},
         {"layered tracks shuffled", LayeredDocument(4, 500, Order::kShuffled), 2000},
+        {"pieces over a list out of order", PiecesOverAListOutOfOrder(1000, 500, Order::kForwards),
+         2001},
+        {"pieces over a list out of order, shuffled",
+         PiecesOverAListOutOfOrder(1000, 500, Order::kShuffled), 2001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
