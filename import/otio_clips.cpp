@@ -179,9 +179,8 @@ void ReadGain(OtioJson clip, OtioItem& item) {
     item.gain = LevelPoints(Member(Member(Member(clip, "metadata"), "ex_sony"), "gain"), 20);
 }
 
-OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
-                  std::vector<std::string>& warnings) {
-    const OtioSchema schema = NeedSchema(clip, path);
+OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
+                  const FrameClock& clock, std::vector<std::string>& warnings) {
     const std::string key = schema.version < 2 ? "" : ActiveKey(clip, path);
     const OtioJson reference = MediaReference(clip, schema, key);
     const OtioPath mediaPath = path.Member(MediaMember(schema));

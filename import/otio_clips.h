@@ -22,7 +22,8 @@ OtioJson ClipRange(OtioJson clip);
 /// - LinearTimeWarp effects give the speed (time_scalar x 100), FreezeFrame speed 0; other
 ///   effects and metadata are ignored;
 /// - a disabled clip is a gap.
-OtioItem ReadClip(OtioJson clip, const OtioPath& path, const FrameClock& clock,
-                  std::vector<std::string>& warnings);
+/// `schema` is the clip's (Clip.1 or Clip.2).
+OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
+                  const FrameClock& clock, std::vector<std::string>& warnings);
 
 }  // namespace cli::importing

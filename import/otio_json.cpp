@@ -130,12 +130,6 @@ void KeepForNextText(std::unique_ptr<simdjson::dom::parser>& parser) {
     parser.reset();
 }
 
-/// Whether two texts are the same; most names that differ differ in length or first letter.
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
-}
-
 bool IsContainer(element_type type) {
     return type == element_type::OBJECT || type == element_type::ARRAY;
 }
@@ -158,7 +152,7 @@ bool MembersDiffer(simdjson::dom::element value, std::vector<std::string_view>& 
     for (auto member = object.begin(); member != end; ++member) {
         const std::string_view key = member.key();
         for (size_t k = first; k < keys.size(); ++k) {
-            if (SameText(keys[k], key)) {
+            if (SameName(keys[k], key)) {
                 return false;
             }
         }
@@ -212,53 +206,6 @@ void ReadWithEvents(const std::string& text, std::unique_ptr<char[]>& copy,
 
 }  // namespace
 
-bool OtioJson::IsNull() const {
-    return simd_ ? element_.type() == element_type::NULL_VALUE
-                 : value_ != nullptr && value_->IsNull();
-}
-
-bool OtioJson::IsBool() const {
-    return simd_ ? element_.type() == element_type::BOOL : value_ != nullptr && value_->IsBool();
-}
-
-bool OtioJson::IsNumber() const {
-    if (!simd_) {
-        return value_ != nullptr && value_->IsNumber();
-    }
-    const element_type type = element_.type();
-    return type == element_type::INT64 || type == element_type::UINT64 ||
-           type == element_type::DOUBLE;
-}
-
-bool OtioJson::IsInt() const {
-    if (!simd_) {
-        return value_ != nullptr && value_->IsInt();
-    }
-    if (element_.type() != element_type::INT64) {
-        return false;
-    }
-    const int64_t number = int64_t(element_);
-    return number >= INT32_MIN && number <= INT32_MAX;
-}
-
-bool OtioJson::IsInt64() const {
-    return simd_ ? element_.type() == element_type::INT64 : value_ != nullptr && value_->IsInt64();
-}
-
-bool OtioJson::IsString() const {
-    return simd_ ? element_.type() == element_type::STRING
-                 : value_ != nullptr && value_->IsString();
-}
-
-bool OtioJson::IsArray() const {
-    return simd_ ? element_.type() == element_type::ARRAY : value_ != nullptr && value_->IsArray();
-}
-
-bool OtioJson::IsObject() const {
-    return simd_ ? element_.type() == element_type::OBJECT
-                 : value_ != nullptr && value_->IsObject();
-}
-
 bool OtioJson::GetBool() const {
     return simd_ ? bool(element_) : value_->GetBool();
 }
@@ -283,30 +230,6 @@ double OtioJson::GetDouble() const {
         default:
             return double(element_);
     }
-}
-
-std::string_view OtioJson::GetString() const {
-    return simd_ ? std::string_view(element_)
-                 : std::string_view(value_->GetString(), value_->GetStringLength());
-}
-
-OtioJson OtioJson::Find(std::string_view name) const {
-    if (!IsObject()) {
-        return OtioJson();
-    }
-    if (simd_) {
-        const simdjson::dom::object object(element_);
-        const auto end = object.end();
-        for (auto member = object.begin(); member != end; ++member) {
-            if (SameText(member.key(), name)) {
-                return OtioJson(member.value());
-            }
-        }
-        return OtioJson();
-    }
-    const auto found = value_->FindMember(
-        rapidjson::Value(rapidjson::StringRef(name.data(), rapidjson::SizeType(name.size()))));
-    return found == value_->MemberEnd() ? OtioJson() : OtioJson(found->value);
 }
 
 OtioJson::Elements OtioJson::GetArray() const {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,88 @@ class OtioDocument {
     std::unique_ptr<char[]> text_;
     rapidjson::Document root_;
 };
+
+/// Whether two member names are the same; most names that differ differ in length or first
+/// letter.
+inline bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+inline bool OtioJson::IsNull() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::NULL_VALUE
+                 : value_ != nullptr && value_->IsNull();
+}
+
+inline bool OtioJson::IsBool() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::BOOL
+                 : value_ != nullptr && value_->IsBool();
+}
+
+inline bool OtioJson::IsNumber() const {
+    if (!simd_) {
+        return value_ != nullptr && value_->IsNumber();
+    }
+    const simdjson::dom::element_type type = element_.type();
+    return type == simdjson::dom::element_type::INT64 ||
+           type == simdjson::dom::element_type::UINT64 ||
+           type == simdjson::dom::element_type::DOUBLE;
+}
+
+inline bool OtioJson::IsInt() const {
+    if (!simd_) {
+        return value_ != nullptr && value_->IsInt();
+    }
+    if (element_.type() != simdjson::dom::element_type::INT64) {
+        return false;
+    }
+    const int64_t number = int64_t(element_);
+    return number >= INT32_MIN && number <= INT32_MAX;
+}
+
+inline bool OtioJson::IsInt64() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::INT64
+                 : value_ != nullptr && value_->IsInt64();
+}
+
+inline bool OtioJson::IsString() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::STRING
+                 : value_ != nullptr && value_->IsString();
+}
+
+inline bool OtioJson::IsArray() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::ARRAY
+                 : value_ != nullptr && value_->IsArray();
+}
+
+inline bool OtioJson::IsObject() const {
+    return simd_ ? element_.type() == simdjson::dom::element_type::OBJECT
+                 : value_ != nullptr && value_->IsObject();
+}
+
+inline std::string_view OtioJson::GetString() const {
+    return simd_ ? std::string_view(element_)
+                 : std::string_view(value_->GetString(), value_->GetStringLength());
+}
+
+inline OtioJson OtioJson::Find(std::string_view name) const {
+    if (!IsObject()) {
+        return OtioJson();
+    }
+    if (simd_) {
+        const simdjson::dom::object object(element_);
+        const auto end = object.end();
+        for (auto member = object.begin(); member != end; ++member) {
+            if (SameName(member.key(), name)) {
+                return OtioJson(member.value());
+            }
+        }
+        return OtioJson();
+    }
+    const auto found = value_->FindMember(
+        rapidjson::Value(rapidjson::StringRef(name.data(), rapidjson::SizeType(name.size()))));
+    return found == value_->MemberEnd() ? OtioJson() : OtioJson(found->value);
+}
 
 /// The place of a fault found while reading: "line 3, column 7", and the explanation.
 struct OtioSyntaxFault {

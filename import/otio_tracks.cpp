@@ -135,7 +135,7 @@ OtioTrack ReadTrack(OtioJson value, const OtioPath& path, const FrameClock& cloc
         }
         OtioItem item;
         if (schema.name == "Clip" && (schema.version == 1 || schema.version == 2)) {
-            item = ReadClip(child, childPath, clock, warnings);
+            item = ReadClip(child, schema, childPath, clock, warnings);
         } else if (schema.name == "Gap" && schema.version == 1) {
             item = ReadGap(child, childPath, clock);
         } else if (schema.name == "Stack" || schema.name == "Track") {

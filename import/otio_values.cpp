@@ -69,11 +69,6 @@ OtioSchema NeedSchema(OtioJson value, const OtioPath& path) {
     return *schema;
 }
 
-OtioJson Member(OtioJson object, std::string_view name) {
-    const OtioJson found = object.Find(name);
-    return found.IsNull() ? OtioJson() : found;
-}
-
 OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path) {
     const OtioJson member = Member(object, name);
     if (!member) {

@@ -68,7 +68,10 @@ std::optional<OtioSchema> SchemaOf(OtioJson value);
 OtioSchema NeedSchema(OtioJson value, const OtioPath& path);
 
 /// A member that is given and not null; none otherwise (and for a value that is no object).
-OtioJson Member(OtioJson object, std::string_view name);
+inline OtioJson Member(OtioJson object, std::string_view name) {
+    const OtioJson found = object.Find(name);
+    return found.IsNull() ? OtioJson() : found;
+}
 /// A member that must be given (and not null).
 OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path);
 /// The text of a value that is one.
