@@ -157,9 +157,14 @@ Json RecordJson(const Record& record, bool withLevels) {
     return json;
 }
 
-Json RecordsJson(std::vector<Record> records, bool withLevels) {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return a.in < b.in; });
+Json RecordsJson(const std::vector<Record>& records, bool withLevels) {
+    // In the order of their ins, those with the same in as laid; most tracks are laid in it.
+    const auto earlier = [](const Record& a, const Record& b) { return a.in < b.in; };
+    if (!std::is_sorted(records.begin(), records.end(), earlier)) {
+        std::vector<Record> sorted = records;
+        std::stable_sort(sorted.begin(), sorted.end(), earlier);
+        return RecordsJson(sorted, withLevels);
+    }
     Json json = Array(records.size());
     for (const Record& record : records) {
         Push(json, RecordJson(record, withLevels));
