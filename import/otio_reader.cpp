@@ -257,6 +257,15 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
     if (!video.empty()) {
         programme.edits = importing::EditsOfTrack(video.front(), true, 0, warnings);
     }
+    // About one edit an item: room for the sound's edits once, not moved again as they come.
+    size_t soundItems = 0;
+    for (const OtioTrack& track : audio) {
+        soundItems += track.items.size();
+    }
+    for (const auto& [track, beside] : besideAudio) {
+        soundItems += track.items.size();
+    }
+    programme.edits.reserve(programme.edits.size() + soundItems);
     for (size_t a = 0; a < audio.size(); ++a) {
         if (a >= kAudioTracks) {
             warnings.push_back(audio[a].path +
