@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/curses_calls.h"
+
 namespace host::terminal {
 
 namespace {
@@ -191,6 +193,9 @@ bool TerminalAtHand(std::string* why) {
     const char* name = std::getenv("TERM");
     if (name == nullptr || *name == '\0') {
         return fail("TERM is not set");
+    }
+    if (Curses() == nullptr) {
+        return fail("the curses library (libncursesw.so.6) cannot be loaded");
     }
     int error = 0;
     if (setupterm(name, STDOUT_FILENO, &error) != OK) {
