@@ -29,22 +29,14 @@ bool BrollBeside(const std::string& output) {
     return !special && output.size() + 6 <= kLongestPath;
 }
 
-/// The answers the program gives the save dialogs, in order.
-std::vector<std::string> SaveAnswers(const ExportOptions& options) {
-    std::vector<std::string> answers;
-    if (options.output) {
-        answers.push_back(*options.output);
-    }
+/// The answer of the B-roll file's save dialog: --broll-output, or without it the main list's
+/// name with ".BREEL" added, beside it (the proposal, in the current folder, when the list goes
+/// to a device or pipe).
+std::optional<std::string> BrollAnswer(const ExportOptions& options) {
     if (options.brollOutput) {
-        answers.push_back(*options.brollOutput);
+        return options.brollOutput;
     }
-    return answers;
-}
-
-/// Without --broll-output the B-roll file goes beside the main list, as its name with ".BREEL"
-/// added (the proposal, in the current folder, when the list goes to a device or pipe).
-std::optional<std::string> BrollBesideAnswer(const ExportOptions& options) {
-    if (options.brollOutput || !options.output || !BrollBeside(*options.output)) {
+    if (!options.output || !BrollBeside(*options.output)) {
         return std::nullopt;
     }
     return *options.output + ".BREEL";
@@ -60,9 +52,11 @@ void CheckOptions(const ExportOptions& options) {
                              "\": an output path has 1 to 259 characters");
         }
     }
-    std::vector<std::string> outputs = SaveAnswers(options);
-    if (std::optional<std::string> beside = BrollBesideAnswer(options)) {
-        outputs.push_back(*beside);
+    std::vector<std::string> outputs;
+    for (const std::optional<std::string>& output : {options.output, BrollAnswer(options)}) {
+        if (output) {
+            outputs.push_back(*output);
+        }
     }
     CheckOutputPaths(options.timeline, outputs);
 }
@@ -144,8 +138,8 @@ PreparedExport PrepareExport(const ExportOptions& given, std::ostream& err) {
         options.dropFrame = *loaded.dropFrame;
     }
     prepared.script = DialogScriptFor(options);
-    prepared.answers = SaveAnswers(options);
-    prepared.brollBeside = BrollBesideAnswer(options);
+    prepared.mainAnswer = options.output;
+    prepared.brollAnswer = BrollAnswer(options);
     return prepared;
 }
 

@@ -20,8 +20,8 @@ struct PreparedExport {
     LoadedTimeline loaded;
     host::DialogScript script;               // the options as actions on the EDL Output dialog
     bool atTheTerminal = false;              // a person answers the dialogs at the terminal
-    std::vector<std::string> answers;        // the program's answers to the save dialogs, in order
-    std::optional<std::string> brollBeside;  // the answer of the B-roll save dialog alone
+    std::optional<std::string> mainAnswer;   // the answer of the first save dialog (-o)
+    std::optional<std::string> brollAnswer;  // the answer of the B-roll file's save dialog alone
 };
 
 /// Checks the options, reads the wipe code file, loads (importing where needed) the timeline

@@ -3,6 +3,7 @@
 // The last step of `ex-sony export`: what the run did, told to the user, and the exit status.
 #include "cli/export_report.h"
 
+#include "cli/dialog_actions.h"
 #include "cli/dialog_outcome_message.h"
 #include "cli/exit_status.h"
 #include "cli/record_time_wrap.h"
@@ -13,23 +14,11 @@ namespace cli {
 
 namespace {
 
-/// The path of the last save dialog: the program's answer, then the person's, or the proposal
-/// taken; nullopt when no save dialog was shown or the last one was cancelled.
-std::optional<std::string> LastChosenPath(
-    const std::vector<std::string>& answers,
-    const std::vector<std::optional<std::string>>& personAnswers) {
-    std::vector<std::string> proposed = host::ProposedSaveNames();
-    if (proposed.empty()) {
-        return std::nullopt;
-    }
-    size_t last = proposed.size() - 1;
-    if (last < answers.size()) {
-        return answers[last];
-    }
-    if (last - answers.size() < personAnswers.size()) {
-        return personAnswers[last - answers.size()];
-    }
-    return proposed[last];
+/// The path the last save dialog ended with (the program's answer, the person's, or the
+/// proposal taken); nullopt when no save dialog was shown or the last one was cancelled.
+std::optional<std::string> LastChosenPath() {
+    const std::vector<std::optional<std::string>> chosen = host::SaveDialogAnswers();
+    return chosen.empty() ? std::nullopt : chosen.back();
 }
 
 /// Whether the list was written with drop-frame labels: as the option said, or as the dialog
@@ -42,6 +31,16 @@ bool WrittenDropFrame(const ExportOptions& options) {
     return HostPreferences(kPreferencesOwner, kPreferencesRead, kPreferencesKind, kPreferencesId,
                            &stored, sizeof stored) == 0 &&
            stored.dropFrame != 0;
+}
+
+/// The start time code the dialog ended with: typed by a person or by --start, or proposed.
+std::string StartText(const PreparedExport& prepared, const host::DialogOutcome& outcome) {
+    for (const host::DialogControl& control : outcome.endedWith) {
+        if (control.id == kStartControl) {
+            return control.text;
+        }
+    }
+    return prepared.options.start.value_or("01:00:00:00");
 }
 
 bool FileErrorShown() {
@@ -85,8 +84,11 @@ int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostr
     if (run.result != 0) {
         // A file the host could not create was already reported with its reason.
         if (!FileErrorShown()) {
-            std::optional<std::string> path = LastChosenPath(prepared.answers, run.personAnswers);
-            err << (path ? "ex-sony: \"" + *path + "\" could not be opened for writing"
+            std::optional<std::string> path = LastChosenPath();
+            const std::string failure = host::OpenFailure();
+            const std::string reason =
+                path && failure.starts_with(*path + ": ") ? failure.substr(path->size()) : "";
+            err << (path ? "ex-sony: \"" + *path + "\" could not be opened for writing" + reason
                          : std::string("ex-sony: the export was cancelled"))
                 << "\n";
         }
@@ -122,15 +124,11 @@ int ReportExport(const PreparedExport& prepared, const ExportRun& run, std::ostr
             << (notice.count == 1 ? " event" : " events") << " from record time " << notice.path
             << " on " << (notice.count == 1 ? "was" : "were") << " left out\n";
     }
-    // The start a person types at the terminal is not known here.
-    if (!prepared.atTheTerminal) {
-        const std::string warning = RecordTimeWrapWarning(
-            prepared.options.start.value_or("01:00:00:00"),
-            LastRecordTime(prepared.loaded.document.root), WrittenDropFrame(prepared.options),
-            prepared.loaded.document.frameRate);
-        if (!warning.empty()) {
-            err << "ex-sony: warning: " << warning << "\n";
-        }
+    const std::string warning = RecordTimeWrapWarning(
+        StartText(prepared, outcome), LastRecordTime(prepared.loaded.document.root),
+        WrittenDropFrame(prepared.options), prepared.loaded.document.frameRate);
+    if (!warning.empty()) {
+        err << "ex-sony: warning: " << warning << "\n";
     }
     return run.leftOut.empty() ? kExitWritten : kExitShortened;
 }

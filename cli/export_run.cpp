@@ -45,12 +45,13 @@ struct HostHooks {
 }  // namespace
 
 ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& module) {
-    for (const std::string& answer : prepared.answers) {
-        host::QueueSaveAnswer(answer);
+    if (prepared.mainAnswer) {
+        host::QueueSaveAnswer(*prepared.mainAnswer);
     }
-    // Only the B-roll file's own dialog takes it, not a further list of the main document.
-    if (prepared.brollBeside) {
-        host::QueueSaveAnswerFor(kBrollSavePrompt, *prepared.brollBeside);
+    // Only the B-roll file's own dialog takes it, never a further list of the main document
+    // (which asks when the B-roll goes in the main list and no B-roll dialog comes).
+    if (prepared.brollAnswer) {
+        host::QueueSaveAnswerFor(kBrollSavePrompt, *prepared.brollAnswer);
     }
     ExportRun run;
     HostHooks hooks;
@@ -86,7 +87,6 @@ ExportRun RunPreparedExport(const PreparedExport& prepared, const ModuleEntry& m
 
     run.result = CallModule(module, prepared.loaded.document);
     if (terminal) {
-        run.personAnswers = terminal->SaveAnswers();
         run.terminalFailure = terminal->Failure();
         terminal.reset();
     }

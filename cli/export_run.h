@@ -20,9 +20,7 @@ struct ExportRun {
     host::DialogOutcome outcome;        // how the EDL Output dialog went
     std::vector<host::Notice> files;    // the module's notices of the files it wrote, in order
     std::vector<host::Notice> leftOut;  // the module's notices of events it left out
-    /// At the terminal: the person's answers to the save dialogs, and why the terminal could
-    /// not show the dialogs (empty when it could).
-    std::vector<std::optional<std::string>> personAnswers;
+    /// At the terminal: why the terminal could not show the dialogs (empty when it could).
     std::string terminalFailure;
 };
 

@@ -34,7 +34,8 @@ struct OpenedFile {
 
 struct FileState {
     std::map<HostFile, OpenedFile> open;
-    std::string failure;  // the first write or close failure, "PATH: reason"
+    std::string failure;      // the first write or close failure, "PATH: reason"
+    std::string openFailure;  // the last file OpenFile could not make, "PATH: reason"
     bool dropEmptyFiles = false;
     std::set<std::string> keptEmpty;  // paths made even when nothing is written to them
     std::set<std::string> dropped;    // paths whose empty replacement was thrown away
@@ -102,6 +103,7 @@ int16_t CreateFile(const char* path) {
     }
     OpenedFile opened;
     if (!opened.file.Open(path)) {
+        State().openFailure = opened.file.Failure();
         return kFailed;
     }
     // A device takes each write as it comes (a failure shows at the write that meets it); a
@@ -161,6 +163,10 @@ namespace host {
 
 std::string WriteFailure() {
     return State().failure;
+}
+
+std::string OpenFailure() {
+    return State().openFailure;
 }
 
 int OpenFileCount() {

@@ -65,8 +65,13 @@ void QueueSaveAnswer(std::optional<std::string> path);
 void QueueSaveAnswerFor(std::string prompt, std::string path);
 /// The default names the save dialog proposed, in order.
 std::vector<std::string> ProposedSaveNames();
+/// What each save dialog ended with, in order: the path the module was given (an answer, a
+/// person's or the proposal taken), or nullopt for Cancel.
+std::vector<std::optional<std::string>> SaveDialogAnswers();
 /// The first write or close failure since Reset(): path and reason; empty when none.
 std::string WriteFailure();
+/// The last file OpenFile could not create since Reset(): path and reason; empty when none.
+std::string OpenFailure();
 /// Files still open.
 int OpenFileCount();
 /// With `drop` set, a regular file that nothing was written to is not made when it is

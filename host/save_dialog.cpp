@@ -22,6 +22,7 @@ struct SaveDialogState {
     };
     std::deque<Answer> answers;
     std::vector<std::string> proposed;
+    std::vector<std::optional<std::string>> chosen;
     host::SavePrompt prompt;
 };
 
@@ -44,6 +45,10 @@ void QueueSaveAnswerFor(std::string prompt, std::string path) {
 
 std::vector<std::string> ProposedSaveNames() {
     return State().proposed;
+}
+
+std::vector<std::optional<std::string>> SaveDialogAnswers() {
+    return State().chosen;
 }
 
 void SetSavePrompt(SavePrompt prompt) {
@@ -83,13 +88,16 @@ extern "C" int16_t HostPutFileDialog(int16_t, const uint32_t*, char* path, const
         }
     } else {
         path[s.proposed.back().size()] = '\0';
+        s.chosen.push_back(s.proposed.back());
         return 1;  // the proposal is taken as it stands
     }
     if (!answer) {
+        s.chosen.push_back(std::nullopt);
         return 0;  // Cancel
     }
     const size_t length = std::min(answer->size(), kLongestPath);
     std::memcpy(path, answer->data(), length);
     path[length] = '\0';
+    s.chosen.push_back(std::string(path, length));
     return 1;
 }

@@ -19,7 +19,6 @@ struct TerminalSession::State {
     bool askAlerts = true;
     std::function<void(const ShownMessage&)> outerSink;
     std::vector<ShownMessage> held;
-    std::vector<std::optional<std::string>> saveAnswers;
 
     void Receive(const ShownMessage& message) {
         if (!screen.Active()) {
@@ -53,10 +52,7 @@ TerminalSession::TerminalSession(bool askAlerts) : state_(std::make_unique<State
     SetSavePrompt([state](const std::string& prompt, const std::string& path) {
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();
-        std::optional<std::string> answer =
-            terminal::RunTerminalSavePrompt(state->screen.Io(), prompt, path, folder);
-        state->saveAnswers.push_back(answer);
-        return answer;
+        return terminal::RunTerminalSavePrompt(state->screen.Io(), prompt, path, folder);
     });
 }
 
@@ -79,10 +75,6 @@ DialogRunner TerminalSession::Runner(DialogScript presets, std::shared_ptr<Dialo
 
 void TerminalSession::ShowWipeCodes() {
     terminal::ShowTerminalWipeCodes(state_->screen.Io(), WipeCodes());
-}
-
-const std::vector<std::optional<std::string>>& TerminalSession::SaveAnswers() const {
-    return state_->saveAnswers;
 }
 
 std::string TerminalSession::Failure() const {

@@ -34,8 +34,6 @@ class TerminalSession {
     DialogRunner Runner(DialogScript presets, std::shared_ptr<DialogOutcome> outcome);
     /// Shows the host's wipe code table in a window of its own, until the person closes it.
     void ShowWipeCodes();
-    /// The answers the person gave the save dialogs, in order: a path, or nullopt (Cancel).
-    const std::vector<std::optional<std::string>>& SaveAnswers() const;
     /// Why the terminal could not show the dialogs; empty when it could.
     std::string Failure() const;
 

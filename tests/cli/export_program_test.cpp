@@ -91,6 +91,20 @@ TEST_F(ExportProgram, TheBrollFileGoesBesideTheMainListAndIsMadeOnlyWithADub) {
     EXPECT_TRUE(fs::is_empty(work()));
 }
 
+TEST_F(ExportProgram, ABrollFileBesideTheListThatCannotBeMadeIsNamedByItsPath) {
+    // The B-roll file beside the list leads, through a link, into a folder where no file can
+    // be made: the message names that path, never the module's proposal.
+    const std::string edl = Path("x.EDL");
+    fs::create_symlink("/proc/ex-sony-nothing.BREEL", edl + ".BREEL");
+    const ProgramRun run = Run({"export", EXSONY_SOURCE_DIR "/examples/broll.json", "-o", edl,
+                                "--broll", "--broll-separate"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"" + edl + ".BREEL\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("DEMO.EDL.BREEL"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_symlink(edl + ".BREEL"));
+}
+
 TEST_F(ExportProgram, AnInputIsReadOnceSoAPipeWorksAndAnEndlessOneIsRefused) {
     // A document and a CMX list, each through a pipe.
     std::ifstream list(EXSONY_SOURCE_DIR "/tests/data/cmx/gap_test.edl", std::ios::binary);

@@ -269,6 +269,20 @@ TEST_F(FurtherListsProgram, ProposalsSitBesideTheChosenFilesForBothDocuments) {
     EXPECT_EQ(ReadList(Path("out/dubs_2.EDL.BREEL")).title, "TITLE: DUBS  B-REEL  PART 2");
 }
 
+TEST_F(FurtherListsProgram, TheBrollOutputIsNeverTakenByAFurtherListOfTheMainDocument) {
+    // With the B-roll in the main list no B-roll dialog comes: the second list's own save
+    // dialog must not be answered with the B-roll file's name.
+    const std::string timeline = Document(BenchmarkProgramme(1250).dump());
+    const std::string broll = Path("dubs.BREEL");
+    const ProgramRun run = Run({"export", timeline, "-o", Show(1).string(), "--broll-output", broll,
+                                "--broll", "--broll-in-main"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Show(1).string() + "\n" + Show(2).string() + "\n" + Show(3).string() + "\n");
+    EXPECT_FALSE(fs::exists(broll));
+    EXPECT_NE(run.err.find("--broll-output was not used"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadList(Show(2)).title, "TITLE: BENCH1250  PART 2");
+}
+
 TEST_F(FurtherListsProgram, AFailedListIsReportedAndTheListsBeforeItStay) {
     const std::string timeline = Document(BenchmarkProgramme(1250).dump());
     // List 2 goes to a device that takes no bytes.
