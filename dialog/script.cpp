@@ -68,6 +68,7 @@ DialogRunner ScriptedDialogRunner(DialogScript script, std::shared_ptr<DialogOut
                                                  HostDialogProc proc, HostHandle data) {
         DialogSession session(dialogTemplate, proc, data);
         DialogOutcome played = PlayScript(session, script);
+        played.endedWith = session.State().controls;
         played.result = session.Finish();
         if (outcome) {
             *outcome = played;

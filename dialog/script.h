@@ -42,6 +42,8 @@ struct DialogOutcome {
     DialogAction failedAction;
     UserAction refusal = UserAction::Done;
     int16_t result = 0;  // what the dialog ended with
+    /// The controls as the dialog ended: what the module read of them when OK took them.
+    std::vector<DialogControl> endedWith;
 };
 
 /// Does one action on a live dialog, as the scripted runner does.

@@ -51,6 +51,7 @@ DialogRunner TerminalDialogRunner(TerminalIo& io, DialogScript presets,
         if (PlayPresets(session, presets, played) && !session.Ended()) {
             HandToKeyboard(io, session, dialogTemplate);
         }
+        played.endedWith = session.State().controls;
         played.result = session.Finish();
         if (outcome) {
             *outcome = played;

@@ -259,6 +259,15 @@ TEST(TerminalDialog, EditKeysWorkOnTheTitle) {
         {{Press(Kind::Backspace)}, "", 0},
         {{Char(U'\u65E5')}, "DEMO", 1},  // no byte for it in the code page
         {{Char(U'\u00E9')}, "\xC9", 0},  // é, upper-cased by the module
+        // A control character would break the list's TITLE line: it is not typed, and beeps,
+        // as --title and a document's name refuse it.
+        {{Press(Kind::End), Char(U'\x01')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\x0A')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\x0D')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\x1B')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\x1F')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\x7F')}, "DEMO", 1},
+        {{Press(Kind::End), Char(U'\u0085')}, "DEMO", 1},
     };
     for (const Case& c : cases) {
         TestHost h;
