@@ -71,7 +71,8 @@ class InteractiveProgram : public ::testing::Test {
             "; echo \"EXIT=$?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo "
             "-e -echo | tr '\\n' ' ' | sed 's/^/MODES=/'; echo; exec sleep 600";
         auto session = std::make_unique<TmuxSession>(command);
-        EXPECT_TRUE(session->WaitFor("EDL Output")) << session->LastScreen();
+        // The dialog is drawn row by row: its last row, the keys' help, ends it.
+        EXPECT_TRUE(session->WaitForAll({"EDL Output", "Esc: Cancel"})) << session->LastScreen();
         return session;
     }
 
@@ -141,12 +142,10 @@ TEST_F(InteractiveProgram, APersonFillsTheDialogInAndTheNextRunOpensWithTheChoic
         t->Keys({"M-b"});
         ASSERT_TRUE(t->WaitFor("[ ] Create B-roll")) << t->LastScreen();
         t->Keys({"Enter"});
-        ASSERT_TRUE(t->WaitFor("Save EDL as:")) << t->LastScreen();
-        EXPECT_NE(t->LastScreen().find("[DEMO.EDL "), std::string::npos) << t->LastScreen();
+        // What is checked is waited for: a screen read while it is being drawn is read again.
+        ASSERT_TRUE(t->WaitForAll({"Save EDL as:", "[DEMO.EDL "})) << t->LastScreen();
         t->Keys({"Enter"});
-        ASSERT_TRUE(t->WaitFor("MODES=")) << t->LastScreen();
-        EXPECT_NE(t->LastScreen().find("DEMO.EDL\nEXIT=0"), std::string::npos) << t->LastScreen();
-        EXPECT_NE(t->LastScreen().find("MODES=icanon echo"), std::string::npos);
+        EXPECT_TRUE(t->WaitForAll({"DEMO.EDL\nEXIT=0", "MODES=icanon echo"})) << t->LastScreen();
         EXPECT_EQ(t->Format("#{alternate_on}"), "0");
     }
     EXPECT_EQ(WrittenFiles(), std::vector<std::string>{"DEMO.EDL"});
@@ -165,14 +164,10 @@ TEST_F(InteractiveProgram, APersonFillsTheDialogInAndTheNextRunOpensWithTheChoic
     // The choices come back; the title and the start time code are proposed afresh.
     {
         auto t = Start("--interactive");
-        const std::string screen = t->LastScreen();
-        EXPECT_NE(screen.find("[Audio At End "), std::string::npos) << screen;
-        EXPECT_NE(screen.find("[None "), std::string::npos) << screen;
-        EXPECT_NE(screen.find("[ ] Create B-roll        [ ] B-roll in separate file"),
-                  std::string::npos)
-            << screen;
-        EXPECT_NE(screen.find("[Demo "), std::string::npos) << screen;
-        EXPECT_NE(screen.find("[01:00:00:00 "), std::string::npos) << screen;
+        EXPECT_TRUE(t->WaitForAll({"[Audio At End ", "[None ",
+                                   "[ ] Create B-roll        [ ] B-roll in separate file", "[Demo ",
+                                   "[01:00:00:00 "}))
+            << t->LastScreen();
         // The separate-file box is greyed (dim) while Create B-roll is off.
         EXPECT_NE(LineOf(t->Screen(true), "oll in separate file").find("\x1b[2m[ ] B-"),
                   std::string::npos);
@@ -181,10 +176,26 @@ TEST_F(InteractiveProgram, APersonFillsTheDialogInAndTheNextRunOpensWithTheChoic
         t->Text("second.edl");
         ASSERT_TRUE(t->WaitFor("[second.edl ")) << t->LastScreen();
         t->Keys({"Enter"});
-        ASSERT_TRUE(t->WaitFor("MODES=")) << t->LastScreen();
-        EXPECT_NE(t->LastScreen().find("second.edl\nEXIT=0"), std::string::npos) << t->LastScreen();
+        EXPECT_TRUE(t->WaitForAll({"second.edl\nEXIT=0", "MODES="})) << t->LastScreen();
     }
     EXPECT_TRUE(HasLine(Decoded(work() / "second.edl"), "          TITLE: DEMO"));
+}
+
+TEST_F(InteractiveProgram, AStartTypedAtTheTerminalThatRunsPastMidnightIsWarnedOf) {
+    // The two seconds of the document, from 23:59:59:00, end in the next day.
+    auto t = Start("--interactive --no-broll");
+    t->Keys({"M-s"});
+    t->Text("23595900");
+    ASSERT_TRUE(t->WaitFor("]  23:59:59:00")) << t->LastScreen();
+    t->Keys({"Enter"});
+    ASSERT_TRUE(t->WaitForAll({"Save EDL as:", "[DEMO.EDL "})) << t->LastScreen();
+    t->Keys({"Enter"});
+    EXPECT_TRUE(
+        t->WaitForAll({"ex-sony: warning: the record times pass 24 hours", "EXIT=0", "MODES="}))
+        << t->LastScreen();
+    EXPECT_TRUE(HasLine(Decoded(work() / "DEMO.EDL"),
+                        "001 001 V     C              01:00:00:00  01:00:02:00  "
+                        "23:59:59:00  00:00:01:00 "));
 }
 
 TEST_F(InteractiveProgram, EscapeInTheDialogCancelsAndWritesNothing) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -114,10 +115,17 @@ std::string TmuxSession::Format(const std::string& format) {
 }
 
 bool TmuxSession::WaitFor(const std::string& text, double seconds) {
+    return WaitForAll({text}, seconds);
+}
+
+bool TmuxSession::WaitForAll(const std::vector<std::string>& texts, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         last_ = Screen();
-        if (last_.find(text) != std::string::npos) {
+        const bool all = std::all_of(texts.begin(), texts.end(), [this](const std::string& text) {
+            return last_.find(text) != std::string::npos;
+        });
+        if (all) {
             return true;
         }
         if (std::chrono::steady_clock::now() > deadline) {

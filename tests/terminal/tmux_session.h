@@ -30,6 +30,9 @@ class TmuxSession {
     std::string Format(const std::string& format);
     /// Reads the screen until it holds `text`, for at most `seconds`; false if it never did.
     bool WaitFor(const std::string& text, double seconds = 20);
+    /// Reads the screen until it holds every one of `texts`, for at most `seconds`: a screen
+    /// the program is still drawing is read again, never judged half drawn.
+    bool WaitForAll(const std::vector<std::string>& texts, double seconds = 20);
     /// Reads the screen until it no longer holds `text`, for at most `seconds`.
     bool WaitForGone(const std::string& text, double seconds = 20);
     /// The screen as the last wait read it.
