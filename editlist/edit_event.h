@@ -66,6 +66,9 @@ struct EditEvent {
     int16_t clipNumber;
     EventChain subEvents;
     int16_t inBroll;
+    // Source frames the item's material moved by when it was redirected to the B reel: the
+    // source out of a clip at a speed, counted from its track record, moves by as much.
+    int32_t brollShift;
 };
 
 /// Attached to the event that a dissolve, wipe or audio crossfade leads into.

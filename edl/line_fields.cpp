@@ -204,7 +204,8 @@ void PutSourceTimes(EventLine* line, TimecodeValue base, int32_t recordIn, int32
         int32_t played =
             WrappingAdd(WrappingSubtract(event->clipSourceIn, trackRecordIn), recordOut);
         int32_t scaled = WrappingMultiply(played, event->speed) / 100;
-        value.frames = WrappingAdd(base.frames, scaled);
+        // On the B reel the material lies where the dub put it, as the source in does.
+        value.frames = WrappingAdd(WrappingAdd(base.frames, scaled), event->brollShift);
     } else {
         value.frames = WrappingSubtract(WrappingAdd(base.frames, recordOut), reference);
     }

@@ -346,7 +346,8 @@ void MoveToBReel(EditEvent* dub, int32_t firstSourceTime, EditEvent* item,
     dub->channels = static_cast<uint16_t>(dub->channels | item->channels);
     std::memset(item->reelName, 0, sizeof item->reelName);
     std::memcpy(item->reelName, "B.REEL", 6);
-    item->sourceOffset =
-        WrappingSubtract(WrappingAdd(item->sourceOffset, firstSourceTime), dub->recordIn);
+    const int32_t shift = WrappingSubtract(dub->recordIn, firstSourceTime);
+    item->sourceOffset = WrappingSubtract(item->sourceOffset, shift);
+    item->brollShift = WrappingAdd(item->brollShift, shift);
     std::memcpy(&item->tapeStart, brollStart, sizeof item->tapeStart);
 }

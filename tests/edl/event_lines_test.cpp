@@ -12,6 +12,8 @@
 #include "edl/event_lines.h"
 #include "edl/reel_table.h"
 #include "tests/edl/edl_fixture.h"
+#include "timeline/broll.h"
+#include "timeline/sources.h"
 
 namespace {
 
@@ -212,6 +214,59 @@ TEST_F(EventLinesTest, KeyLineFades) {
         EXPECT_EQ(line.substr(29, 11), "00:00:00:00");
         EXPECT_EQ(line.substr(42, 11) + "  " + line.substr(68, 11), c.out);
         EXPECT_EQ(line.substr(55, 11), "01:00:30:00");
+    }
+}
+
+TEST_F(EventLinesTest, AKeyAtASpeedDubbedToTheBReelEndsWhereItsMaterialLiesThere) {
+    // A background (track A) and its key from the same tape, the key at a speed and 3000
+    // frames into its clip: the key's clip is dubbed to the B reel, which starts at the
+    // programme start. Its source in and out must both be B-reel places of the material the
+    // key plays, the out as many source frames after the in as the speed plays.
+    struct Case {
+        int16_t speed;
+        const char* dub;      // the dub's source in and out on TAPE1
+        const char* keyLine;  // the key line from its source in
+    };
+    const Case kCases[] = {
+        {50, "01:00:49:20  01:00:51:10",
+         "01:00:00:10  01:00:01:10  01:00:00:20  01:00:02:20     DM+050    "},
+        {30, "01:00:29:20  01:00:30:28",
+         "01:00:00:10  01:00:00:28  01:00:00:20  01:00:02:20     DM+030    "},
+        {200, "01:03:19:20  01:03:24:10",
+         "01:00:00:10  01:00:04:10  01:00:00:20  01:00:02:20     DM+200    "},
+    };
+    for (const Case& c : kCases) {
+        EditEvent* background = Main(TrackRecord(0, 150), 0, 150);
+        Source(background, "TAPE1", Tc(1, 0, 0, 0), 300);
+        background->clipNumber = 1;
+        EditEvent* key = Loose(TrackRecord(20, 80), 20, 80);
+        Source(key, "TAPE1", Tc(1, 0, 0, 0), 0);
+        key->clipNumber = 2;
+        key->speed = c.speed;
+        key->clipSourceIn = 3000;
+        key->keyLevel = Envelope({{0, 0}, {15, 10}, {60, 10}});
+        background->keyEvent = key;
+        ApplyClipSpeeds(&list_->bList);
+        BuildBRoll(list_, &kStart30);
+
+        ReelTable* broll = BuildReelTable(&list_->brollList);
+        ASSERT_NE(broll, nullptr);
+        const Lines_ dub = Lines(Written([&](HostFile file) {
+            WriteEventLine(ChainFirst(&list_->brollList), 1, &kStart30, file, broll);
+        }));
+        FreeReelTable(broll);
+        const Lines_ lines = LinesOf([&](HostFile file, ReelTable* reels) {
+            WriteKeyLine(key, 1, &kStart30, background->channels, file, reels);
+        });
+        ASSERT_EQ(dub.size(), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(dub[0].substr(29, 24), c.dub) << c.speed;
+        EXPECT_EQ(lines[0].substr(29), c.keyLine) << c.speed;
+        EXPECT_EQ(lines[0].substr(0, 8), "001 002 ") << c.speed;  // reel 002 is B.REEL
+
+        // Next case on a fresh list.
+        MakeEmptyChain(&list_->bList);
+        MakeEmptyChain(&list_->brollList);
     }
 }
 

@@ -26,10 +26,7 @@ const Timeline kTimelines[] = {
     {"examples/pal.json", {}},
     {"examples/interview.edl", {}},
     {"examples/interview.otio", {}},
-    // A key played at a speed and dubbed to the B reel: its key line's source out is the B
-    // reel's start plus the source out counted from the key's tape start, which the list does
-    // not give (the reader starts every tape at 00:00:00:00). Without B-roll it is exact.
-    {"tests/data/documents/demo.json", {"follows", "separately", "at-end"}},
+    {"tests/data/documents/demo.json", {}},
     {"tests/data/sony/check.json", {}},
 };
 
