@@ -23,35 +23,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// Nine cuts on video track B at 30 fps. The seventh (01:00:50:00 to 01:01:00:00, reel 002)
-/// has its own sound on an A1A2 track and a second A1A2 track under it from reel 006, which
-/// has no tape start. The ninth (01:01:10:00 to 01:01:20:00) plays clip 7 at speed 50 from
-/// source frame 0 of a tape starting at 00:30:00:00 (reel 007), with its sound on an A3 track.
-const char* kNineCuts = R"({
-  "name": "Nine Cuts", "frameRate": 30,
-  "files": [
-    { "key": 1, "reel": "R1", "tapeStart": "01:00:00:00" },
-    { "key": 2, "reel": "R2", "tapeStart": "01:00:00:00" },
-    { "key": 3, "reel": "R3", "tapeStart": "01:00:00:00" },
-    { "key": 4, "reel": "R4", "tapeStart": "01:00:00:00" },
-    { "key": 5, "reel": "R5", "tapeStart": "01:00:00:00" },
-    { "key": 6, "reel": "R6" },
-    { "key": 7, "reel": "R7", "tapeStart": "00:30:00:00" } ],
-  "clips": [
-    { "key": 1, "file": 1 }, { "key": 2, "file": 2 }, { "key": 3, "file": 3 },
-    { "key": 4, "file": 4 }, { "key": 5, "file": 5 }, { "key": 6, "file": 6 },
-    { "key": 7, "file": 7, "speed": 50 } ],
-  "tracks": [
-    { "key": 1, "records": [
-        { "clip": 1, "in": 0, "out": 250 }, { "clip": 2, "in": 250, "out": 500 },
-        { "clip": 3, "in": 500, "out": 750 }, { "clip": 4, "in": 750, "out": 1000 },
-        { "clip": 5, "in": 1000, "out": 1250 }, { "clip": 1, "in": 1250, "out": 1500 },
-        { "clip": 2, "in": 1500, "out": 1800 }, { "clip": 3, "in": 1800, "out": 2100 },
-        { "clip": 7, "in": 2100, "out": 2400 } ] },
-    { "key": 6, "audio": { "channels": 3 }, "records": [ { "clip": 2, "in": 1500, "out": 1800 } ] },
-    { "key": 7, "audio": { "channels": 3 }, "records": [ { "clip": 6, "in": 1500, "out": 1800 } ] },
-    { "key": 8, "audio": { "channels": 4 }, "records": [ { "clip": 7, "in": 2100, "out": 2400 } ] }
-  ] })";
+/// tests/data/e2e/nine-cuts.json: nine cuts on video track B at 30 fps. The seventh
+/// (01:00:50:00 to 01:01:00:00, reel 002) has its own sound on an A1A2 track and a second A1A2
+/// track under it from reel 006, which has no tape start. The ninth (01:01:10:00 to 01:01:20:00)
+/// plays clip 7 at speed 50 from source frame 0 of a tape starting at 00:30:00:00 (reel 007), with
+/// its sound on an A3 track.
+const char* kNineCuts = EXSONY_SOURCE_DIR "/tests/data/e2e/nine-cuts.json";
 
 const char* kSubEventLine =
     "007 006  A1A2                00:00:00:00  00:00:10:00  01:00:50:00  01:01:00:00 ";
@@ -97,12 +74,6 @@ class AudioExport : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::vector<uint8_t> ExportText(const std::string& json, const std::string& audio) {
-        const std::string path = (testHost.dir() / "timeline.json").string();
-        std::ofstream(path) << json;
-        return ExportFile(path, audio);
-    }
-
     /// The decoded lines of an EDL; its parity is checked on the way.
     static Lines Decoded(const std::vector<uint8_t>& bytes) {
         std::vector<std::string> problems;
@@ -131,7 +102,7 @@ class AudioExport : public ::testing::Test {
 };
 
 TEST_F(AudioExport, FollowingVideoPrintsASubEventLineAndTheA3LineAtHalfSpeed) {
-    const std::vector<uint8_t> bytes = ExportText(kNineCuts, "follows");
+    const std::vector<uint8_t> bytes = ExportFile(kNineCuts, "follows");
     const Lines edits = EditAndGainLines(Decoded(bytes));
     const Lines expected = {
         "001 001 V     C              01:00:00:00  01:00:08:10  01:00:00:00  01:00:08:10 ",
@@ -161,7 +132,7 @@ TEST_F(AudioExport, FollowingVideoPrintsASubEventLineAndTheA3LineAtHalfSpeed) {
 }
 
 TEST_F(AudioExport, SeparatelyTheSoundIsItsOwnEventBeforeThePicture) {
-    const Lines edits = EditAndGainLines(Decoded(ExportText(kNineCuts, "separately")));
+    const Lines edits = EditAndGainLines(Decoded(ExportFile(kNineCuts, "separately")));
     const Lines expected = {
         "001 001 V     C              01:00:00:00  01:00:08:10  01:00:00:00  01:00:08:10 ",
         "002 002 V     C              01:00:00:00  01:00:08:10  01:00:08:10  01:00:16:20 ",

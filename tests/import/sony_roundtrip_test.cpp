@@ -27,6 +27,9 @@ const Timeline kTimelines[] = {
     {"examples/interview.edl", {}},
     {"examples/interview.otio", {}},
     {"tests/data/documents/demo.json", {}},
+    // The timelines of the audio and keys end-to-end tests.
+    {"tests/data/e2e/nine-cuts.json", {}},
+    {"tests/data/e2e/key-pair.json", {}},
     {"tests/data/sony/check.json", {}},
 };
 

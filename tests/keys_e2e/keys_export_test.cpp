@@ -23,27 +23,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// Five cuts at 30 fps; the fifth, 01:00:30:00 to 01:00:40:00 from TAPE3 (tape start
-/// 02:00:00:00, 25 seconds in), carries a luminance key from TAPE4 (no tape start) that
-/// rises from 0 to 100% over its first 15 frames.
-const char* kKeyPair = R"({
-  "name": "Key Pair", "frameRate": 30,
-  "files": [
-    { "key": 1, "reel": "TAPE1", "tapeStart": "01:00:00:00" },
-    { "key": 2, "reel": "TAPE2", "tapeStart": "01:30:00:00" },
-    { "key": 3, "reel": "TAPE3", "tapeStart": "02:00:00:00" },
-    { "key": 4, "reel": "TAPE4" } ],
-  "clips": [
-    { "key": 1, "file": 1 }, { "key": 2, "file": 2 },
-    { "key": 3, "file": 3, "sourceIn": 750 }, { "key": 4, "file": 4 } ],
-  "tracks": [
-    { "key": 1, "records": [
-        { "clip": 1, "in": 0, "out": 300 }, { "clip": 2, "in": 300, "out": 600 },
-        { "clip": 1, "in": 600, "out": 750 }, { "clip": 2, "in": 750, "out": 900 },
-        { "clip": 3, "in": 900, "out": 1200 } ] },
-    { "key": 4, "superimpose": true, "records": [
-        { "clip": 4, "in": 900, "out": 1200, "keyType": 3,
-          "levels": { "points": [[0, 0], [15, 10], [300, 10]] } } ] } ] })";
+/// tests/data/e2e/key-pair.json: five cuts at 30 fps; the fifth, 01:00:30:00 to 01:00:40:00
+/// from TAPE3 (tape start 02:00:00:00, 25 seconds in), carries a luminance key from TAPE4 (no tape
+/// start) that rises from 0 to 100% over its first 15 frames.
+const char* kKeyPair = EXSONY_SOURCE_DIR "/tests/data/e2e/key-pair.json";
 
 const char* kBackground =
     "005 003 V     KB   99        02:00:25:00  02:00:35:00  01:00:30:00  01:00:40:00 ";
@@ -87,12 +70,6 @@ class KeysExport : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::vector<uint8_t> ExportText(const std::string& json) {
-        const std::string path = (testHost.dir() / "timeline.json").string();
-        std::ofstream(path) << json;
-        return ExportFile(path, "none");
-    }
-
     /// The decoded lines of an EDL; its parity is checked on the way.
     static Lines Decoded(const std::vector<uint8_t>& bytes) {
         std::vector<std::string> problems;
@@ -121,7 +98,7 @@ class KeysExport : public ::testing::Test {
 };
 
 TEST_F(KeysExport, AKeyFadingInPrintsTheExamplePair) {
-    const std::vector<uint8_t> bytes = ExportText(kKeyPair);
+    const std::vector<uint8_t> bytes = ExportFile(kKeyPair, "none");
     const Lines lines = Decoded(bytes);
     const auto background = std::find(lines.begin(), lines.end(), kBackground);
     ASSERT_NE(background, lines.end());
