@@ -36,19 +36,27 @@ void Report(const std::vector<std::string>& warnings, const std::string& file, s
 SonyList ReadList(const std::string& path, const std::optional<std::string>& broll,
                   const importing::SonyReadOptions& read, std::ostream& err) {
     std::vector<std::string> warnings;
-    SonyList list = importing::ReadSonyList(host::ReadDocumentFile(path), path, read, warnings);
+    const std::string bytes = host::ReadDocumentFile(path);
+    const std::optional<std::string> brollBytes =
+        broll ? std::optional<std::string>(host::ReadDocumentFile(*broll)) : std::nullopt;
+    const bool emptyBroll =
+        brollBytes && brollBytes->find_first_not_of(std::string("\0 \r\n", 5)) == std::string::npos;
+    importing::SonyReadOptions listRead = read;
+    if (!listRead.rate && brollBytes && !emptyBroll) {
+        listRead.rate = importing::ChooseSonyRate({{&bytes, path}, {&*brollBytes, *broll}}).rate;
+    }
+    SonyList list = importing::ReadSonyList(bytes, path, listRead, warnings);
     Report(warnings, path, err);
     std::optional<SonyList> brollList;
     if (broll) {
         std::vector<std::string> brollWarnings;
         importing::SonyReadOptions brollRead = read;
         brollRead.rate = list.rate;
-        const std::string bytes = host::ReadDocumentFile(*broll);
-        if (bytes.find_first_not_of(std::string("\0 \r\n", 5)) == std::string::npos) {
+        if (emptyBroll) {
             brollList = SonyList{};
             brollList->documents.emplace_back();
         } else {
-            brollList = importing::ReadSonyList(bytes, *broll, brollRead, brollWarnings);
+            brollList = importing::ReadSonyList(*brollBytes, *broll, brollRead, brollWarnings);
         }
         Report(brollWarnings, *broll, err);
     }

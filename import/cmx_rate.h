@@ -6,17 +6,12 @@
 
 #include <string>
 
+#include "import/list_rate.h"
+
 namespace cli {
 
-struct CmxRateChoice {
-    int rate = 30;       // 24, 25 or 30
-    std::string reason;  // "read at 24 frames per second: source and record lengths agree ..."
-};
-
-/// The rate of a list: a frame number of 25 or more, a ";" time code or a drop-frame FCM
-/// line means 30; otherwise the rate (of 24, 25 and 30, and not 24 when a frame number is
-/// 24) at which the source and record lengths of the most edits without a speed agree. When
-/// no rate fits better than another, 30.
-CmxRateChoice ChooseCmxRate(const std::string& text);
+/// The rate of a list: a drop-frame FCM line means 30; otherwise that of its event lines
+/// (ChooseListRate), an edit with an M2 line having a speed.
+ListRateChoice ChooseCmxRate(const std::string& text);
 
 }  // namespace cli

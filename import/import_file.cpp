@@ -70,7 +70,7 @@ ImportResult ImportText(const std::string& text, ImportKind kind, const std::str
     if (options.rate) {
         return ImportCmx(text, documentName, CmxOptions{*options.rate, options.lenient});
     }
-    const CmxRateChoice choice = ChooseCmxRate(text);
+    const ListRateChoice choice = ChooseCmxRate(text);
     ImportResult result = ImportCmx(text, documentName, CmxOptions{choice.rate, options.lenient});
     result.notes.insert(result.notes.begin(), choice.reason);
     return result;

@@ -111,6 +111,22 @@ bool HasTimecodeShape(const std::string& field) {
     return field.size() == kTimecodeLength;
 }
 
+/// An edit line's four time code fields, for the rate guess.
+TimedEdit TimedEditOf(const SonyTextLine& line) {
+    TimedEdit edit;
+    edit.line = line.number;
+    size_t k = 0;
+    for (size_t column : {kSourceInColumn, kSourceOutColumn, kRecordInColumn, kRecordOutColumn}) {
+        edit.times[k++] = Columns(line.text, column, column + kTimecodeLength - 1);
+    }
+    edit.speed = Columns(line.text, kSpeedColumn, kSpeedColumn + 1) == "DM";
+    return edit;
+}
+
+bool IsDropFrame(const std::string& field) {
+    return HasTimecodeShape(field) && field[8] == ';';
+}
+
 struct Pending {
     std::vector<SonyLevel> keyLevels;
     std::vector<SonyLevel> gains;
@@ -152,50 +168,36 @@ class ListParser {
         throw ImportError(file_, LinePlace(line), message);
     }
 
-    /// The rate --rate gives, or the one the list's frame numbers and drop-frame marks show:
-    /// drop-frame or a frame number of 25 or more is 30; a frame number of 24 is 25;
-    /// anything else is taken as 30.
+    /// The rate --rate gives, or the one the list's edit lines show (ChooseListRate: the
+    /// rate at which their source and record lengths agree); and whether the record and
+    /// source time codes are drop-frame, as the first edit line shows.
     void FindRate(const std::vector<SonyTextLine>& lines, std::optional<int> rate) {
-        int highest = -1;
         bool dropFrame = false;
         bool first = true;
+        std::vector<TimedEdit> edits;
         for (const SonyTextLine& line : lines) {
             if (!IsEditLine(line.text)) {
                 continue;
             }
-            for (size_t column :
-                 {kSourceInColumn, kSourceOutColumn, kRecordInColumn, kRecordOutColumn}) {
-                const std::string field = Columns(line.text, column, column + 10);
-                if (HasTimecodeShape(field)) {
-                    highest = std::max(highest, std::stoi(field.substr(9, 2)));
-                    dropFrame = dropFrame || field[8] == ';';
-                    if (first && column == kRecordInColumn) {
-                        list_.dropFrame = field[8] == ';';
-                    }
-                    if (first && column == kSourceInColumn) {
-                        list_.sourceDropFrame = field[8] == ';';
-                    }
-                }
+            TimedEdit edit = TimedEditOf(line);
+            for (const std::string& field : edit.times) {
+                dropFrame = dropFrame || IsDropFrame(field);
             }
-            first = false;
+            if (first) {
+                list_.sourceDropFrame = IsDropFrame(edit.times[0]);
+                list_.dropFrame = IsDropFrame(edit.times[2]);
+                first = false;
+            }
+            if (!rate) {
+                edits.push_back(std::move(edit));
+            }
         }
         if (rate) {
             list_.rate = *rate;
-        } else if (dropFrame) {
-            list_.rate = 30;
-            list_.rateReason = "read at 30 frames per second: its time codes are drop-frame";
-        } else if (highest >= 25) {
-            list_.rate = 30;
-            list_.rateReason =
-                "read at 30 frames per second: a frame number reaches " + std::to_string(highest);
-        } else if (highest == 24) {
-            list_.rate = 25;
-            list_.rateReason = "read at 25 frames per second: no frame number is above 24";
         } else {
-            list_.rate = 30;
-            list_.rateReason = "read at 30 frames per second, as no frame number is above " +
-                               std::to_string(std::max(highest, 0)) +
-                               " (give --rate 24 for a 24 fps list)";
+            const ListRateChoice choice = ChooseListRate(edits);
+            list_.rate = choice.rate;
+            list_.rateReason = choice.reason;
         }
         if (dropFrame && list_.rate != 30) {
             warnings_.push_back(
@@ -565,6 +567,19 @@ SonyList ReadSonyList(const std::string& bytes, const std::string& file,
     const std::vector<SonyTextLine> lines = SonyListLines(bytes, file, warnings);
     ListParser parser(file, options, warnings);
     return parser.Read(lines, options.rate);
+}
+
+ListRateChoice ChooseSonyRate(const std::vector<SonyListText>& lists) {
+    std::vector<TimedEdit> edits;
+    for (const SonyListText& list : lists) {
+        std::vector<std::string> warnings;  // given when the list itself is read
+        for (const SonyTextLine& line : SonyListLines(*list.bytes, list.file, warnings)) {
+            if (IsEditLine(line.text)) {
+                edits.push_back(TimedEditOf(line));
+            }
+        }
+    }
+    return ChooseListRate(edits);
 }
 
 std::string SonyTimecodeText(int32_t frames, int rate, bool dropFrame) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "import/list_rate.h"
+
 namespace cli::importing {
 
 /// Channel bits of an edit line, as the list's mode and extra fields show them.
@@ -90,6 +92,17 @@ struct SonyReadOptions {
 /// for a line that cannot be read; warnings name the line too.
 SonyList ReadSonyList(const std::string& bytes, const std::string& file,
                       const SonyReadOptions& options, std::vector<std::string>& warnings);
+
+/// A list's bytes (any of its three forms) and its file's name.
+struct SonyListText {
+    const std::string* bytes = nullptr;
+    std::string file;
+};
+
+/// The rate lists are read at without --rate, chosen over the edit lines of all of them (a
+/// list and the B-roll list written with it are at one rate): see ChooseListRate. Throws
+/// ImportError as ReadSonyList does for a list that cannot be read.
+ListRateChoice ChooseSonyRate(const std::vector<SonyListText>& lists);
 
 /// "01:00:00:00" (";" before the frames when drop-frame) of a record frame of the list.
 std::string SonyTimecodeText(int32_t frames, int rate, bool dropFrame);

@@ -320,16 +320,26 @@ ImportResult ImportSony(const std::string& bytes, const std::string& documentNam
                         const SonyImportOptions& options) {
     ImportResult result;
     std::vector<std::string>& warnings = result.warnings;
-    SonyList list = importing::ReadSonyList(bytes, documentName, options.read, warnings);
+    importing::SonyReadOptions read = options.read;
+    const bool emptyBroll = options.broll && options.broll->find_first_not_of(
+                                                 std::string("\0 \r\n", 5)) == std::string::npos;
+    if (!read.rate && options.broll && !emptyBroll) {
+        // The B-roll list's dubs, padded by a few frames, often tell the rate when the main
+        // list's edits on whole seconds do not.
+        const ListRateChoice choice = importing::ChooseSonyRate(
+            {{&bytes, documentName}, {&*options.broll, options.brollName}});
+        read.rate = choice.rate;
+        result.notes.push_back("the list and its B-roll list are " + choice.reason);
+    }
+    SonyList list = importing::ReadSonyList(bytes, documentName, read, warnings);
     if (!list.rateReason.empty()) {
         result.notes.push_back("the list is " + list.rateReason);
     }
     std::optional<SonyList> brollList;
     if (options.broll) {
         std::vector<std::string> brollWarnings;
-        importing::SonyReadOptions read = options.read;
         read.rate = list.rate;
-        if (options.broll->find_first_not_of(std::string("\0 \r\n", 5)) == std::string::npos) {
+        if (emptyBroll) {
             // The export creates the B-roll file even when there is nothing to dub.
             brollList = SonyList{};
             brollList->documents.emplace_back();

@@ -47,6 +47,10 @@ TEST(CmxRate, TheListsTimeCodesChooseTheRate) {
          Event(1, "01:00:00:00 01:00:00:10 01:00:00:00 01:00:00:10"), 30,
          "no rate fits the list better than another (source and record lengths agree in 1 of "
          "1 edit at each)"},
+        {"lengths that do not tell, and a frame number of 24",
+         Event(1, "01:00:00:24 01:00:01:24 01:00:00:00 01:00:01:00"), 25,
+         "read at 25 frames per second: line 1 has frame number 24 and no frame number is above "
+         "it"},
         // An edit with a speed runs its source at another length: it does not count.
         {"an edit with a speed",
          agree24 + Event(3, "03:00:00:00 03:00:03:00 01:00:01:18 01:00:02:18") +
@@ -55,7 +59,7 @@ TEST(CmxRate, TheListsTimeCodesChooseTheRate) {
         {"no edit", "TITLE: EMPTY\n", 30, "no edit whose lengths tell its rate"},
     };
     for (const Case& c : kCases) {
-        const cli::CmxRateChoice choice = cli::ChooseCmxRate(c.list);
+        const cli::ListRateChoice choice = cli::ChooseCmxRate(c.list);
         EXPECT_EQ(choice.rate, c.rate) << c.name << ": " << choice.reason;
         EXPECT_NE(choice.reason.find(c.reason), std::string::npos)
             << c.name << ": " << choice.reason;
