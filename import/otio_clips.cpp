@@ -159,10 +159,10 @@ std::vector<LevelPoint> LevelPoints(OtioJson levels, int highest) {
     return points;
 }
 
-/// The key type and levels ex-sony keeps in metadata.ex_sony.key: { "type": 3, "levels":
+/// The key type and levels ex-sony keeps in metadata.ex_sony (`own`).key: { "type": 3, "levels":
 /// [[0, 0], [15, 10]] } (times in frames from the clip's start); anything else is ignored.
-void ReadKey(OtioJson clip, OtioItem& item) {
-    const OtioJson key = Member(Member(Member(clip, "metadata"), "ex_sony"), "key");
+void ReadKey(OtioJson own, OtioItem& item) {
+    const OtioJson key = Member(own, "key");
     if (!key.IsObject()) {
         return;
     }
@@ -173,10 +173,10 @@ void ReadKey(OtioJson clip, OtioItem& item) {
     item.keyLevels = LevelPoints(Member(key, "levels"), 10);
 }
 
-/// A sound clip's gain ex-sony keeps in metadata.ex_sony.gain: [[0, 10], [75, 14]] (times in
-/// frames from the clip's start, levels 0 to 20); anything else is ignored.
-void ReadGain(OtioJson clip, OtioItem& item) {
-    item.gain = LevelPoints(Member(Member(Member(clip, "metadata"), "ex_sony"), "gain"), 20);
+/// A sound clip's gain ex-sony keeps in metadata.ex_sony (`own`).gain: [[0, 10], [75, 14]] (times
+/// in frames from the clip's start, levels 0 to 20); anything else is ignored.
+void ReadGain(OtioJson own, OtioItem& item) {
+    item.gain = LevelPoints(Member(own, "gain"), 20);
 }
 
 OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
@@ -216,8 +216,10 @@ OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
     }
     item.source = Source{reel, clock.Frames(times.start, rangePath.Member("start_time")),
                          Speed(clip, path, warnings)};
-    ReadKey(clip, item);
-    ReadGain(clip, item);
+    // What ex-sony keeps of its own in metadata.ex_sony.
+    const OtioJson own = Member(Member(clip, "metadata"), "ex_sony");
+    ReadKey(own, item);
+    ReadGain(own, item);
     return item;
 }
 
