@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // ex-sony benchmarks
 // Reading OpenTimelineIO timelines: the 999-event and 5,000-event programmes of bench/data
-// (unpacked into the build tree when the benchmarks are built) imported as timeline documents.
-// Each run reports the bytes of timeline text read per second.
+// (unpacked into the build tree when the benchmarks are built) imported as timeline documents,
+// the 999-event one also with a non-finite literal, which RapidJSON reads in place of
+// simdjson. Each run reports the bytes of timeline text read per second.
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +24,18 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-void ReadOtio(benchmark::State& state, const char* name) {
+/// The text with a NaN member first in its top object: simdjson refuses it, and the import
+/// reads it with RapidJSON.
+std::string WithLiteral(const std::string& text) {
+    const size_t open = text.find('{');
+    return open == std::string::npos
+               ? text
+               : text.substr(0, open + 1) + "\"probe\": NaN, " + text.substr(open + 1);
+}
+
+void ReadOtio(benchmark::State& state, const char* name, bool withLiteral = false) {
     const std::string path = std::string(EXSONY_BENCH_DATA) + "/" + name;
-    const std::string text = ReadText(path);
+    const std::string text = withLiteral ? WithLiteral(ReadText(path)) : ReadText(path);
     if (text.empty()) {
         state.SkipWithError(("cannot read " + path).c_str());
         return;
@@ -69,6 +79,10 @@ void BM_ReadOtio5000(benchmark::State& state) {
     ReadOtio(state, "programme-5000.otio");
 }
 
+void BM_ReadOtioWithLiteral999(benchmark::State& state) {
+    ReadOtio(state, "programme-999.otio", true);
+}
+
 void BM_ReadOtioJson999(benchmark::State& state) {
     ReadJsonOnly(state, "programme-999.otio");
 }
@@ -87,6 +101,7 @@ void BM_ReadJsonDocumentReader5000(benchmark::State& state) {
 
 BENCHMARK(BM_ReadOtio999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtio5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOtioWithLiteral999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtioJson999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOtioJson5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJsonDocumentReader999)->Unit(benchmark::kMillisecond);
