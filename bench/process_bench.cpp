@@ -10,7 +10,8 @@
 // the larger ones show how the time per record grows. BM_Layers/T is T superimpose tracks of
 // 32,768 one-frame clips each, clip i of track j at frame 2i + 3j, each track listed last clip
 // first: every layer two above another hides it clip for clip (56 tracks make a 62 MB
-// document).
+// document). BM_ShuffledLayers/T is the same with each track's clips in no time order at all
+// (one track of them: 32,768 shuffled one-frame clips).
 //
 // Each run reports the time per timeline record and the child's peak resident memory.
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,9 +139,11 @@ DocumentText Programme(int32_t n) {
     return doc;
 }
 
-/// `tracks` superimpose tracks of 32,768 one-frame clips, each listed last clip first.
-DocumentText Layers(int32_t tracks) {
+/// `tracks` superimpose tracks of 32,768 one-frame clips, each listed last clip first, or
+/// shuffled (the same shuffle on every run).
+DocumentText Layers(int32_t tracks, bool shuffled = false) {
     constexpr int32_t kClips = 32768;
+    std::mt19937 engine(15);
     DocumentText doc;
     doc.Raw(
         "{\"name\":\"LAYERS\",\"frameRate\":30,\"files\":[{\"key\":1,\"reel\":\"ONE\"}],"
@@ -147,7 +151,16 @@ DocumentText Layers(int32_t tracks) {
     for (int32_t j = 0; j < tracks; ++j) {
         doc.StartTrack(std::string(j > 0 ? "," : "") + "{\"key\":" + std::to_string(4 + j) +
                        ",\"superimpose\":true,");
+        std::vector<int32_t> order;
         for (int32_t i = kClips - 1; i >= 0; --i) {
+            order.push_back(i);
+        }
+        if (shuffled) {
+            for (size_t k = order.size(); k > 1; --k) {
+                std::swap(order[k - 1], order[engine() % uint32_t(k)]);
+            }
+        }
+        for (const int32_t i : order) {
             doc.Record(1, 2 * i + 3 * j, 2 * i + 3 * j + 1);
         }
         doc.EndTrack();
@@ -229,6 +242,17 @@ BENCHMARK(BM_Layers)
     ->Arg(2)
     ->Arg(8)
     ->Arg(56)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void BM_ShuffledLayers(benchmark::State& state) {
+    const auto tracks = int32_t(state.range(0));
+    MeasureExports(state, Layers(tracks, true), "shuffled-" + std::to_string(tracks));
+}
+BENCHMARK(BM_ShuffledLayers)
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
