@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "host/chunk_tree.h"
 #include "import/document_text.h"
@@ -28,7 +29,7 @@ int32_t KeyOf(ChunkHandle chunk) {
                    uint32_t(header[15]) << 24);
 }
 
-int16_t First16(const std::vector<uint8_t>& payload) {
+int16_t First16(std::span<const uint8_t> payload) {
     return payload.size() < 2 ? 0 : int16_t(uint16_t(payload[0] | payload[1] << 8));
 }
 
@@ -88,13 +89,13 @@ std::set<int16_t> UsedFiles(const host::Document& document) {
             continue;
         }
         for (const ChunkHandle record : Children(track, "TREC")) {
-            clips.insert(First16(host::ChunkPayload(record)));
+            clips.insert(First16(host::ChunkBytes(record)));
         }
     }
     std::set<int16_t> files;
     for (const ChunkHandle clip : Children(Bin(document, "CLPB"), "CLIP")) {
         if (clips.count(int16_t(KeyOf(clip))) != 0) {
-            files.insert(First16(host::ChunkPayload(clip)));
+            files.insert(First16(host::ChunkBytes(clip)));
         }
     }
     return files;

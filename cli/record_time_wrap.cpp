@@ -4,6 +4,7 @@
 #include "cli/record_time_wrap.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "host/chunk_tree.h"
@@ -38,7 +39,7 @@ int64_t LastRecordTime(ChunkHandle root) {
         const uint8_t* header = HostChunkHeader(chunk);
         if (header != nullptr && ReadId(header + 8) == kTrackRecord) {
             // "TREC": clip (16 bits), in and out (32 bits each, little-endian).
-            const std::vector<uint8_t> payload = host::ChunkPayload(chunk);
+            const std::span<const uint8_t> payload = host::ChunkBytes(chunk);
             if (payload.size() >= 10) {
                 const auto out = int32_t(uint32_t(payload[6]) | uint32_t(payload[7]) << 8 |
                                          uint32_t(payload[8]) << 16 | uint32_t(payload[9]) << 24);

@@ -317,15 +317,22 @@ int64_t ChunkCount() {
     return int64_t(TheTree().byToken.size());
 }
 
-std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent) {
+const std::vector<ChunkHandle>& ChildrenOf(ChunkHandle parent) {
+    static const std::vector<ChunkHandle> kNone;
     const Chunk* found = FindToken(parent);
-    return found == nullptr ? std::vector<ChunkHandle>{} : found->children;
+    return found == nullptr ? kNone : found->children;
 }
 
 std::vector<uint8_t> ChunkPayload(ChunkHandle chunk) {
     const Chunk* found = FindToken(chunk);
     return found == nullptr ? std::vector<uint8_t>{}
                             : std::vector<uint8_t>(found->bytes(), found->bytes() + found->size);
+}
+
+std::span<const uint8_t> ChunkBytes(ChunkHandle chunk) {
+    const Chunk* found = FindToken(chunk);
+    return found == nullptr ? std::span<const uint8_t>{}
+                            : std::span<const uint8_t>(found->bytes(), found->size);
 }
 
 void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload) {

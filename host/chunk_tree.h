@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "shell/host_services.h"
@@ -23,10 +24,13 @@ void RemoveChunksFrom(ChunkHandle first);
 void ClearChunks();
 /// Number of chunks in the tree.
 int64_t ChunkCount();
-/// Every child of a chunk, whatever its id, in order; empty for 0 or an unknown token.
-std::vector<ChunkHandle> ChildrenOf(ChunkHandle parent);
+/// Every child of a chunk, whatever its id, in order; empty for 0 or an unknown token. Good
+/// until a child is added to the chunk or chunks are removed.
+const std::vector<ChunkHandle>& ChildrenOf(ChunkHandle parent);
 /// The whole payload of a chunk; empty for 0 or an unknown token.
 std::vector<uint8_t> ChunkPayload(ChunkHandle chunk);
+/// The same without a copy, good until the payload is replaced or chunks are removed.
+std::span<const uint8_t> ChunkBytes(ChunkHandle chunk);
 /// Replaces the payload of a chunk (nothing for an unknown token).
 void SetChunkPayload(ChunkHandle chunk, std::vector<uint8_t> payload);
 /// Makes lookups miss a chunk that is still counted, as a damaged tree would (for tests).
