@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +24,10 @@ namespace fs = std::filesystem;
 class RescompTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The process id keeps two test runs at once (two build folders) apart.
-        dir_ = fs::temp_directory_path() /
-               ("ex-sony-rescomp-" + std::to_string(getpid()) + "-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
+        // A folder no other run can have, whatever ran before or runs beside.
+        std::string pattern = (fs::temp_directory_path() / "ex-sony-rescomp-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -32,13 +35,40 @@ class RescompTest : public ::testing::Test {
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
 
-    /// Runs the compiler on test.rc (and the data files named); returns its exit status.
-    int Compile(const std::string& rc, const std::string& dataFiles = "") {
+    /// Runs the compiler on test.rc (and the data files named), its errors into err.txt, and
+    /// waits for it; returns its exit status (-1 when it did not exit by itself).
+    int Compile(const std::string& rc, const std::vector<std::string>& dataFiles = {}) {
         Write("test.rc", rc);
-        std::string command = std::string(EXSONY_BINARY_DIR) + "/rescomp " +
-                              (dir_ / "test.rc").string() + " " + dataFiles + " " +
-                              (dir_ / "out.cpp").string() + " 2>" + (dir_ / "err.txt").string();
-        int status = std::system(command.c_str());
+        std::vector<std::string> args = {std::string(EXSONY_BINARY_DIR) + "/rescomp",
+                                         (dir_ / "test.rc").string()};
+        args.insert(args.end(), dataFiles.begin(), dataFiles.end());
+        args.push_back((dir_ / "out.cpp").string());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const std::string errors = (dir_ / "err.txt").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (child < 0) {
+            ADD_FAILURE() << "cannot start rescomp: " << std::strerror(errno);
+            return -1;
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR) {
+                ADD_FAILURE() << "cannot wait for rescomp: " << std::strerror(errno);
+                return -1;
+            }
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -57,7 +87,7 @@ TEST_F(RescompTest, WordsLongWordsTextsAndDataFiles) {
     ASSERT_EQ(Compile("1 ABCD\nBEGIN\n    1, 0x01020304L, -1, \"x\\0\"\nEND\n"
                       "2 DATA \"data.txt\"\n"
                       "STRINGTABLE\nBEGIN\n    5, \"say \"\"hi\"\"\"\nEND\n",
-                      (dir_ / "data.txt").string()),
+                      {(dir_ / "data.txt").string()}),
               0)
         << Read("err.txt");
     std::string code = Read("out.cpp");
@@ -88,7 +118,8 @@ TEST_F(RescompTest, FaultySourcesAreRefusedWithTheirPlace) {
         {"STRINGTABLE\nBEGIN\n 1, \"open\nEND\n", "test.rc:3: unterminated text"},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(Compile(c.rc, (dir_ / "bad.txt").string()), 1) << c.rc;
+        EXPECT_EQ(Compile(c.rc, {(dir_ / "bad.txt").string()}), 1) << c.rc << "\n"
+                                                                   << Read("err.txt");
         EXPECT_NE(Read("err.txt").find(c.message), std::string::npos) << c.rc << "\n"
                                                                       << Read("err.txt");
     }
