@@ -3,6 +3,7 @@
 // The raw form of a timeline document: the chunk tree given node by node, for trees the
 // friendly form cannot say.
 
+#include "document/loader.h"
 #include "document/pending_tree.h"
 #include "host/windows1252.h"
 
@@ -41,6 +42,24 @@ void CheckLineText(const std::string& id, const std::vector<uint8_t>& payload,
     }
 }
 
+/// Refuses a clip speed (a RATE payload's 16 bits, the missing ones zero) that the list's speed
+/// column cannot show, as the friendly form refuses it in `speed`.
+void CheckSpeed(const std::string& id, const std::vector<uint8_t>& payload,
+                const std::string& place) {
+    if (id != "RATE") {
+        return;
+    }
+    const uint8_t low = payload.empty() ? 0 : payload[0];
+    const uint8_t high = payload.size() < 2 ? 0 : payload[1];
+    const auto speed = int16_t(uint16_t(low | high << 8));
+    if (speed < kSlowestDocumentSpeed || speed > kFastestDocumentSpeed) {
+        Fail(place, "a speed of " + std::to_string(speed) + ": expected an integer from " +
+                        std::to_string(kSlowestDocumentSpeed) + " to " +
+                        std::to_string(kFastestDocumentSpeed) +
+                        " (a speed in percent the list's speed column can show)");
+    }
+}
+
 PendingChunk RawChunk(const Json& value, const std::string& place, int depth) {
     if (depth > kMaxRawDepth) {
         Fail(place, "chunks nest deeper than " + std::to_string(kMaxRawDepth) + " levels");
@@ -51,7 +70,9 @@ PendingChunk RawChunk(const Json& value, const std::string& place, int depth) {
     chunk.key = int32_t(fields.Integer("key", INT32_MIN, INT32_MAX));
     if (const Json* payload = fields.Find("payload")) {
         chunk.payload = ReadHex(*payload, fields.PlaceOf("payload"));
-        CheckLineText(ReadText(fields.Need("id"), ""), chunk.payload, fields.PlaceOf("payload"));
+        const std::string id = ReadText(fields.Need("id"), "");
+        CheckLineText(id, chunk.payload, fields.PlaceOf("payload"));
+        CheckSpeed(id, chunk.payload, fields.PlaceOf("payload"));
     }
     const Json::array_t& children = fields.OptionalArray("children");
     chunk.children.reserve(children.size());

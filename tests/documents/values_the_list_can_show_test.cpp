@@ -128,6 +128,35 @@ TEST_F(ValuesTheListCanShow, ARawTreesNamesAreRefusedWithControlCharactersToo) {
     }
 }
 
+TEST_F(ValuesTheListCanShow, ARawTreesSpeedsAreTheOnesTheSpeedColumnCanShow) {
+    // A RATE payload is the clip's speed, 16 bits with the missing ones zero.
+    const auto raw = [](const std::string& rate) {
+        return R"({ "frameRate": 30, "root": { "id": "BLOK", "key": 0, "children": [
+            { "id": "CLPB", "key": 0, "children": [ { "id": "CLIP", "key": 1, "children": [
+              { "id": "RATE", "key": 0, "payload": ")" +
+               rate + R"(" } ] } ] } ] } })";
+    };
+    const std::string refused =
+        "test.json: root.children[0].children[0].children[0].payload: "
+        "a speed of ";
+    const std::string range =
+        ": expected an integer from -999 to 300 (a speed in percent the list's speed column "
+        "can show)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"2C01", ""},                          // 300
+        {"19FC", ""},                          // -999
+        {"", ""},                              // 0: normal speed
+        {"2D01", refused + "301" + range},     // 301
+        {"18FC", refused + "-1000" + range},   // -1000
+        {"0080", refused + "-32768" + range},  // would write over the column's letters
+        {"2C01 FFFF", ""},                     // bytes past the speed are not read
+    };
+    for (const auto& [rate, error] : cases) {
+        EXPECT_EQ(ErrorOf(raw(rate)), error) << rate;
+        host::Reset();
+    }
+}
+
 TEST_F(ValuesTheListCanShow, AFileNameWithAControlCharacterNeedsAName) {
     TestHost testHost;
     const std::filesystem::path path = testHost.dir() / "cut\x1b[2J.json";
