@@ -352,6 +352,19 @@ void HideChunk(ChunkHandle chunk) {
 namespace {
 
 ChunkHandle FindChild(uint32_t id, int32_t key, int32_t index, ChunkHandle parent) {
+    const Chunk* chunk = FindToken(parent);
+    if (chunk != nullptr && !chunk->grouped && index >= -1) {
+        // A short list of children is searched in place: the index-th child with that id
+        // (and that key, unless any key will do); index -1 asks for the first.
+        int32_t wanted = index == -1 ? 0 : index;
+        for (ChunkHandle token : chunk->children) {
+            const Chunk& child = *FindToken(token);
+            if (IdOf(child) == id && (key == -1 || KeyOf(child) == key) && wanted-- == 0) {
+                return token;
+            }
+        }
+        return 0;
+    }
     SiblingGroup* group = nullptr;
     const std::vector<ChunkHandle>* siblings = Siblings(id, parent, &group);
     if (siblings == nullptr || index < -1) {
@@ -380,6 +393,11 @@ ChunkHandle HostFindChunk(uint32_t id, int32_t key, int32_t index, ChunkHandle p
 }
 
 int32_t HostCountChunks(uint32_t id, ChunkHandle parent) {
+    if (const Chunk* chunk = FindToken(parent); chunk != nullptr && !chunk->grouped) {
+        return int32_t(
+            std::count_if(chunk->children.begin(), chunk->children.end(),
+                          [id](ChunkHandle child) { return IdOf(*FindToken(child)) == id; }));
+    }
     SiblingGroup* group = nullptr;
     const std::vector<ChunkHandle>* siblings = Siblings(id, parent, &group);
     return siblings == nullptr ? 0 : int32_t(siblings->size());
