@@ -426,8 +426,9 @@ void DocumentReader::AddPicture(std::vector<Edit>& edits) {
 
 /// The records of one channel mask (in record order) that follow one another, cross-fading
 /// where they overlap. A record that overlaps the one before it at full level on both sides
-/// (neither fades) plays beside it, as a second sound on the same channels: it becomes an
-/// edit of its own on a further track of the channels (the first one free from its start).
+/// (neither fades), or that plays at full level over the sound a picture edit took on its
+/// channels (`edits`), plays beside it, as a second sound on the same channels: it becomes
+/// an edit of its own on a further track of the channels (the first one free from its start).
 std::vector<Record> DocumentReader::WithoutSoundBeside(const std::vector<Record>& records,
                                                        uint16_t mask,
                                                        std::vector<Edit>& edits) const {
@@ -435,8 +436,14 @@ std::vector<Record> DocumentReader::WithoutSoundBeside(const std::vector<Record>
     std::vector<int32_t> besideReached;  // per further track, where its last record ends
     for (const Record& record : records) {
         const Record* previous = following.empty() ? nullptr : &following.back();
-        if (previous == nullptr || previous->out <= record.in || previous->fadeOut > 0 ||
-            record.fadeIn > 0) {
+        const bool overPicturesSound =
+            record.fadeIn == 0 && record.fadeOut == 0 &&
+            std::any_of(edits.begin(), edits.end(), [&](const Edit& edit) {
+                return edit.picture && (edit.audio & mask) != 0 && edit.recordIn < record.out &&
+                       edit.recordOut > record.in;
+            });
+        if (!overPicturesSound && (previous == nullptr || previous->out <= record.in ||
+                                   previous->fadeOut > 0 || record.fadeIn > 0)) {
             following.push_back(record);
             continue;
         }

@@ -20,7 +20,8 @@ namespace cli::importing {
 /// - sound records with the clip and span of a picture record are that edit's sound; other
 ///   sound records are edits of their own per channel mask, where overlapping records of one
 ///   mask cross-fade and fades at either end of a record fade from or to silence; a record
-///   that overlaps the one before it with neither fading plays beside it (besideTrack);
+///   that overlaps the one before it, or a picture edit's sound on its channels, with neither
+///   fading plays beside it (besideTrack);
 /// - the first superimpose track's records are keys over the picture edit they start in,
 ///   with a fade from their levels (to their highest level); further records and tracks
 ///   are picture layers.

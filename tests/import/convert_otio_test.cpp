@@ -186,6 +186,9 @@ const Input kInputs[] = {
     {"examples/sample.EDL", 30},
     // Gain on sound with picture and on sound of its own, kept in metadata.ex_sony.gain.
     {"tests/data/documents/gain.json", 30},
+    // Sound on A1A2 beside the sound of the picture it plays with; a key with its type.
+    {"tests/data/e2e/nine-cuts.json", 30},
+    {"tests/data/e2e/key-pair.json", 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ThroughOtio, ::testing::ValuesIn(kInputs), TestName);

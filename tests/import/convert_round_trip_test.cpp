@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, ThroughCmx,
 /// - gain levels: an `AUDIO GAIN IS ... AT` note of a gain other than 0 dB is left out;
 /// - a second source at once on the same channels: a sub-event line (one with no edit
 ///   type: sound that plays beside the event's own sound on its channels, or picture a key
-///   covers) is left out, and with it the last REEL note of its event naming its reel.
+///   covers) is left out, and with it the last REEL note of its event naming its reel; a
+///   reel that no other edit line shows then has no number, and the reels numbered after it
+///   are numbered one lower (as the export numbers the reels the list shows).
 std::string WithoutWhatCmxCannotHold(const std::string& decoded) {
     std::vector<std::string> lines;
     std::istringstream in(decoded);
@@ -138,11 +141,43 @@ std::string WithoutWhatCmxCannotHold(const std::string& decoded) {
             }
         }
     }
+    // The reels only left-out lines showed, and the reels numbered after them.
+    std::vector<int> shown;
+    std::vector<int> gone;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (std::regex_match(lines[i], editLine) && lines[i].substr(4, 3) != "BLK") {
+            const int reel = std::stoi(lines[i].substr(4, 3));
+            (left[i] ? gone : shown).push_back(reel);
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    gone.erase(std::remove_if(gone.begin(), gone.end(),
+                              [&](int reel) {
+                                  return std::find(shown.begin(), shown.end(), reel) != shown.end();
+                              }),
+               gone.end());
+    auto renumbered = [&](const std::string& number) {
+        const int reel = std::stoi(number);
+        const auto below = std::lower_bound(gone.begin(), gone.end(), reel) - gone.begin();
+        char text[8];
+        std::snprintf(text, sizeof text, "%03d", reel - int(below));
+        return std::string(text);
+    };
+    const std::regex reelNote(R"(^( *REEL )(\d{3})( IS .*)$)");
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!left[i]) {
-            text += lines[i] + "\n";
+        if (left[i]) {
+            continue;
         }
+        std::string line = lines[i];
+        std::smatch note;
+        if (std::regex_match(line, editLine) && line.substr(4, 3) != "BLK") {
+            line.replace(4, 3, renumbered(line.substr(4, 3)));
+        } else if (std::regex_match(line, note, reelNote)) {
+            line = note[1].str() + renumbered(note[2].str()) + note[3].str();
+        }
+        text += line + "\n";
     }
     return text;
 }
@@ -162,18 +197,25 @@ TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesLevelsGainsAndSubEvents) {
         "<group end>\n";
     const std::string alike =
         "          REEL 001 IS TAPE1\n"
-        "          REEL 003 IS LOGO\n"
+        "          REEL 002 IS LOGO\n"
         "          AUDIO GAIN IS 0 DB AT 01:00:00:00\n"
         "          KEY LEVEL IS (a level) AT 01:00:01:15\n"
         "          KEY TYPE IS (a type)\n"
         "001 001 V     KB             01:00:10:00  01:00:14:00  01:00:00:00  01:00:04:00 \n"
-        "001 003 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
+        "001 002 V     KI 0080  00:15 10:00:00:00  10:00:03:00  01:00:01:00  01:00:04:00 \n"
         "<group end>\n";
     EXPECT_EQ(WithoutWhatCmxCannotHold(list), alike);
+    // GFX, which only the left-out line showed, leaves its number to LOGO; a reel that
+    // another line shows keeps its number.
+    std::string shownTwice = list;
+    shownTwice.replace(shownTwice.find("001 003 V     KI"), 16, "001 002 V     KI");
+    EXPECT_NE(WithoutWhatCmxCannotHold(shownTwice).find("001 002 V     KI"), std::string::npos);
+    EXPECT_NE(WithoutWhatCmxCannotHold(shownTwice).find("REEL 003 IS LOGO"), std::string::npos);
     // Anything else still tells the lists apart: a KI line's fade, a reel, a time.
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"0080  00:15", "0080  00:10"},
              {"REEL 003 IS LOGO", "REEL 003 IS LOGO2"},
+             {"001 003 V     KI", "001 001 V     KI"},
              {"01:00:14:00  01:00:00:00", "01:00:14:01  01:00:00:00"},
              {"0 DB AT 01:00:00:00", "0 DB AT 01:00:00:01"},
              {"80% AT 01:00:01:15", "80% AT 01:00:01:16"}}) {
@@ -183,6 +225,29 @@ TEST(WithoutWhatCmxCannotHold, MakesAlikeOnlyKeyTypesLevelsGainsAndSubEvents) {
     }
 }
 
+/// Timelines with more than a CMX 3600 list holds, converted as they are: the Sony list is the
+/// same but for that (WithoutWhatCmxCannotHold), and ex-sony reads the list it wrote.
+class ThroughCmxAsFarAsItHolds : public ::testing::TestWithParam<Input> {};
+
+TEST_P(ThroughCmxAsFarAsItHolds, GivesTheSameSonyList) {
+    const Input input = GetParam();
+    TestHost host;
+    const fs::path converted = host.dir() / "converted.edl";
+    Convert(input, converted);
+    const std::string rate = "--rate " + std::to_string(input.rate);
+    const std::string direct = Exported(Source(input.file), rate);
+    const std::string back = Exported(converted.string(), rate);
+    EXPECT_EQ(WithoutWhatCmxCannotHold(back), WithoutWhatCmxCannotHold(direct));
+    EXPECT_NE(back, direct) << "holds all it has: test it in ThroughCmx";
+}
+
+// nine-cuts.json: the R6 sound on A1A2 beside the sound of the picture edit it plays with
+// (a sub-event). key-pair.json: a key of type 3 (the KEY TYPE IS note).
+INSTANTIATE_TEST_SUITE_P(Timelines, ThroughCmxAsFarAsItHolds,
+                         ::testing::Values(Input{"tests/data/e2e/nine-cuts.json", 30},
+                                           Input{"tests/data/e2e/key-pair.json", 30}),
+                         TestName);
+
 struct Example {
     std::string file;     // under the source folder
     const char* options;  // the export's --audio and --level-notes
@@ -190,10 +255,10 @@ struct Example {
 };
 
 /// Every example (timeline documents, the CMX list, the OpenTimelineIO timeline and the
-/// Sony list) and test document, by its path under the source folder.
+/// Sony list), test document and end-to-end timeline, by its path under the source folder.
 std::vector<std::string> ExampleDocuments() {
     std::vector<std::string> files;
-    for (const char* folder : {"examples", "tests/data/documents"}) {
+    for (const char* folder : {"examples", "tests/data/documents", "tests/data/e2e"}) {
         for (const auto& entry : fs::directory_iterator(Source(folder))) {
             if (entry.path().extension() != ".md") {
                 files.push_back(std::string(folder) + "/" + entry.path().filename().string());
