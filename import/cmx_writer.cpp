@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "host/host.h"
@@ -105,20 +106,34 @@ std::pair<int32_t, bool> FadeOfLevels(const std::vector<LevelPoint>& levels, int
     return {0, false};
 }
 
+/// Whether a sound edit plays over a picture edit's sound on its channels: a list plays
+/// the picture's, so the other is sound beside it (whether or not it was read as such).
+bool OverPicturesSound(const Edit& sound, const std::vector<Edit>& edits) {
+    return !sound.picture && sound.audio != 0 &&
+           std::any_of(edits.begin(), edits.end(), [&](const Edit& edit) {
+               return edit.picture && (edit.audio & sound.audio) != 0 &&
+                      edit.recordIn < sound.recordOut && edit.recordOut > sound.recordIn;
+           });
+}
+
 /// Sound that plays beside other sound of its channels, kept where it plays alone: a CMX
 /// 3600 list plays one source on a channel at a time. Returns the pieces (none when it is
-/// covered throughout) and warns of what is left out.
+/// covered throughout; a piece after its start is a cut) and warns of what is left out,
+/// with its record times (`timecode` writes them).
 std::vector<Edit> BesidePieces(const Edit& beside, const std::vector<Edit>& edits,
+                               const std::function<std::string(int32_t)>& timecode,
                                std::vector<std::string>& warnings) {
     std::vector<std::pair<int32_t, int32_t>> covered;
     for (const Edit& other : edits) {
-        if (!other.besideTrack && (other.audio & beside.audio) != 0 &&
+        if (&other != &beside && !other.besideTrack && (other.audio & beside.audio) != 0 &&
             other.recordIn < beside.recordOut && other.recordOut > beside.recordIn) {
-            covered.emplace_back(other.recordIn, other.recordOut);
+            covered.emplace_back(std::max(other.recordIn, beside.recordIn),
+                                 std::min(other.recordOut, beside.recordOut));
         }
     }
     std::sort(covered.begin(), covered.end());
     std::vector<Edit> pieces;
+    std::string leftOut;
     int32_t at = beside.recordIn;
     auto keep = [&](int32_t out) {
         if (out > at) {
@@ -127,34 +142,44 @@ std::vector<Edit> BesidePieces(const Edit& beside, const std::vector<Edit>& edit
             if (piece.source) {
                 piece.source->in += SourceLength(at - beside.recordIn, piece.source->speed);
             }
+            if (at != beside.recordIn) {
+                piece.transition = Transition();
+            }
             piece.recordIn = at;
             piece.recordOut = out;
             pieces.push_back(piece);
         }
     };
     for (const auto& [in, out] : covered) {
-        keep(std::min(in, beside.recordOut));
+        keep(in);
+        if (out > at) {
+            leftOut += (leftOut.empty() ? "from " : " and from ") + timecode(std::max(in, at)) +
+                       " to " + timecode(out);
+        }
         at = std::max(at, out);
     }
     keep(beside.recordOut);
-    if (!covered.empty()) {
+    if (!leftOut.empty()) {
         warnings.push_back(beside.place +
-                           ": sound beside other sound of its channels is left out where they "
-                           "play together: a CMX 3600 list plays one source on a channel at a "
-                           "time");
+                           ": sound beside other sound of its channels is left out " + leftOut +
+                           ", where they play together: a CMX 3600 list plays one source on a "
+                           "channel at a time");
     }
     return pieces;
 }
 
-/// The programme as a list can hold it: sound beside other sound cut to where it plays
-/// alone (in record order again), and a picture layer that covers a key's whole time taken
-/// as that key, as it is the picture that shows there (the key under it is left out).
-Programme AsAListHoldsIt(const Programme& given, std::vector<std::string>& warnings) {
+/// The programme as a list can hold it: sound beside other sound (and sound over a picture
+/// edit's sound on its channels) cut to where it plays alone (in record order again), and a
+/// picture layer that covers a key's whole time taken as that key, as it is the picture that
+/// shows there (the key under it is left out).
+Programme AsAListHoldsIt(const Programme& given,
+                         const std::function<std::string(int32_t)>& timecode,
+                         std::vector<std::string>& warnings) {
     Programme programme = given;
     std::vector<Edit> edits;
     for (const Edit& edit : given.edits) {
-        if (edit.besideTrack && !edit.picture) {
-            for (Edit& piece : BesidePieces(edit, given.edits, warnings)) {
+        if (!edit.picture && (edit.besideTrack || OverPicturesSound(edit, given.edits))) {
+            for (Edit& piece : BesidePieces(edit, given.edits, timecode, warnings)) {
                 edits.push_back(std::move(piece));
             }
         } else {
@@ -489,7 +514,15 @@ class ListWriter {
 
 std::string WriteCmx(const Programme& programme, const CmxWriteOptions& options,
                      std::vector<std::string>& warnings) {
-    const Programme held = AsAListHoldsIt(programme, warnings);
+    const auto timecode = [&](int32_t frames) {
+        std::string text = host::FormatTimecode(options.start + frames, programme.dropFrame,
+                                                RateCode(programme.frameRate));
+        if (programme.dropFrame) {
+            text[8] = ';';
+        }
+        return text;
+    };
+    const Programme held = AsAListHoldsIt(programme, timecode, warnings);
     return ListWriter(held, options, warnings).Write();
 }
 

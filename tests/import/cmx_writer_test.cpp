@@ -242,49 +242,81 @@ TEST(CmxWriter, ASpacedReelIsWrittenAsTheSonyListShowsItWithTheWholeNameInAComme
     EXPECT_EQ(events[0].reel, "ARCHIVE");
 }
 
+/// Sound beside the channels' own, and sound of its own over a picture edit's sound on its
+/// channels (read as beside or not, and fading in or not), is written where it plays alone,
+/// so that no two events of the list play on one channel at once.
 TEST(CmxWriter, SoundBesideOtherSoundIsKeptWhereItPlaysAlone) {
     struct Case {
         const char* name;
         int32_t in, out;  // the beside sound's span; the channels' own sound is at 30-90
         std::vector<std::string> events;  // the beside sound's events: record in-out, source in
+        const char* leftOut;              // the record times the warning names
     };
     const Case cases[] = {
-        {"from under it to after it", 30, 150, {"01:00:03:00 01:00:05:00 src 00:00:02:00"}},
-        {"from before it to under it", 0, 60, {"01:00:00:00 01:00:01:00 src 00:00:00:00"}},
+        {"from under it to after it",
+         30,
+         150,
+         {"01:00:03:00 01:00:05:00 src 00:00:02:00"},
+         "from 01:00:01:00 to 01:00:03:00"},
+        {"from before it to under it",
+         0,
+         60,
+         {"01:00:00:00 01:00:01:00 src 00:00:00:00"},
+         "from 01:00:01:00 to 01:00:02:00"},
         {"around it",
          0,
          120,
-         {"01:00:00:00 01:00:01:00 src 00:00:00:00", "01:00:03:00 01:00:04:00 src 00:00:03:00"}},
-        {"under it throughout", 40, 80, {}},
+         {"01:00:00:00 01:00:01:00 src 00:00:00:00", "01:00:03:00 01:00:04:00 src 00:00:03:00"},
+         "from 01:00:01:00 to 01:00:03:00"},
+        {"under it throughout", 40, 80, {}, "from 01:00:01:10 to 01:00:02:20"},
     };
-    for (const Case& c : cases) {
-        Edit own = Cut("MUSIC", 0, 30, 90);
-        own.picture = false;
-        own.audio = cli::importing::kAudio3;
-        Edit beside = Cut("SONG", 0, c.in, c.out);
-        beside.picture = false;
-        beside.audio = cli::importing::kAudio3;
-        beside.besideTrack = 0;
-        Programme programme = Of({own, beside});
-        std::stable_sort(programme.edits.begin(), programme.edits.end(),
-                         [](const Edit& a, const Edit& b) { return a.recordIn < b.recordIn; });
-        std::vector<std::string> warnings;
-        const std::string text = Write(programme, warnings);
-        std::vector<std::string> events;
-        for (const auto& event : EventLines(text)) {
-            EXPECT_EQ(event.audio, cli::importing::kAudio3) << c.name;
-            if (event.reel == "SONG") {
-                events.push_back(host::FormatTimecode(event.recordIn, false, 1) + " " +
-                                 host::FormatTimecode(event.recordOut, false, 1) + " src " +
-                                 host::FormatTimecode(event.sourceIn, false, 1));
+    enum class Own { Sound, Picture, PictureUnmarkedFading };
+    for (const Own own : {Own::Sound, Own::Picture, Own::PictureUnmarkedFading}) {
+        const uint16_t channels = own == Own::Sound
+                                      ? uint16_t(cli::importing::kAudio3)
+                                      : uint16_t(cli::importing::kAudio1 | cli::importing::kAudio2);
+        for (const Case& c : cases) {
+            const std::string name =
+                std::string(c.name) + (own == Own::Sound     ? ", beside sound"
+                                       : own == Own::Picture ? ", beside picture"
+                                                             : ", fading over picture");
+            Edit ownSound = Cut("MUSIC", 0, 30, 90);
+            ownSound.picture = own != Own::Sound;
+            ownSound.audio = channels;
+            Edit beside = Cut("SONG", 0, c.in, c.out);
+            beside.picture = false;
+            beside.audio = channels;
+            if (own == Own::PictureUnmarkedFading) {
+                beside.transition.kind = cli::importing::TransitionKind::Dissolve;
+                beside.transition.from = cli::importing::Outgoing::Black;
+                beside.transition.duration = 10;
+            } else {
+                beside.besideTrack = 0;
             }
+            Programme programme = Of({ownSound, beside});
+            std::stable_sort(programme.edits.begin(), programme.edits.end(),
+                             [](const Edit& a, const Edit& b) { return a.recordIn < b.recordIn; });
+            std::vector<std::string> warnings;
+            const std::string text = Write(programme, warnings);
+            std::vector<std::string> events;
+            for (const auto& event : EventLines(text)) {
+                EXPECT_EQ(event.audio, channels) << name;
+                if (event.reel == "SONG" && event.recordOut > event.recordIn) {
+                    events.push_back(host::FormatTimecode(event.recordIn, false, 1) + " " +
+                                     host::FormatTimecode(event.recordOut, false, 1) + " src " +
+                                     host::FormatTimecode(event.sourceIn, false, 1));
+                }
+            }
+            EXPECT_EQ(events, c.events) << name << ":\n" << text;
+            ASSERT_EQ(warnings.size(), 1u) << name;
+            EXPECT_NE(warnings[0].find(std::string("left out ") + c.leftOut +
+                                       ", where they play together"),
+                      std::string::npos)
+                << warnings[0];
+            // What is written reads back: no two events overlap on the channel.
+            EXPECT_NO_THROW(cli::ImportCmx(text, "beside.edl", {30, false})) << name << "\n"
+                                                                             << text;
         }
-        EXPECT_EQ(events, c.events) << c.name << ":\n" << text;
-        ASSERT_EQ(warnings.size(), 1u) << c.name;
-        EXPECT_NE(warnings[0].find("left out where they play together"), std::string::npos)
-            << warnings[0];
-        // What is written reads back: no two events overlap on the channel.
-        EXPECT_NO_THROW(cli::ImportCmx(text, "beside.edl", {30, false})) << c.name << "\n" << text;
     }
 }
 
