@@ -17,20 +17,28 @@
 
 namespace {
 
+/// The file's text held as `ex-sony import` holds it: with at least 64 bytes of the string's
+/// storage after it, so that simdjson reads it in place as it does in the program (without
+/// that room it copies the whole text first).
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ostringstream stream;
+    stream << in.rdbuf();
+    std::string text = stream.str();
+    text.reserve(text.size() + 64);
+    return text;
 }
 
 /// The text with a NaN member first in its top object: simdjson refuses it, and the import
 /// reads it with RapidJSON.
 std::string WithLiteral(const std::string& text) {
     const size_t open = text.find('{');
-    return open == std::string::npos
-               ? text
-               : text.substr(0, open + 1) + "\"probe\": NaN, " + text.substr(open + 1);
+    if (open == std::string::npos) {
+        return text;
+    }
+    std::string literal = text.substr(0, open + 1) + "\"probe\": NaN, " + text.substr(open + 1);
+    literal.reserve(literal.size() + 64);
+    return literal;
 }
 
 void ReadOtio(benchmark::State& state, const char* name, bool withLiteral = false) {

@@ -20,6 +20,10 @@ namespace {
 // pipe or an endless device is refused too.
 constexpr size_t kLargestFile = size_t(64) << 20;
 
+// Room left after the text: the timeline reader's JSON parser reads a text in place when at
+// least 64 bytes of the string's storage follow it, and copies it otherwise.
+constexpr size_t kRoomAfterText = 64;
+
 std::string ReadFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
@@ -40,6 +44,7 @@ std::string ReadFile(const std::string& path) {
     if (in.bad()) {
         throw ImportError(path, "", "cannot be read");
     }
+    text.reserve(text.size() + kRoomAfterText);
     return text;
 }
 
