@@ -9,6 +9,7 @@
 
 #include "editlist/edit_list.h"
 #include "timeline/envelopes.h"
+#include "tracks/track_list.h"
 
 namespace {
 
@@ -36,13 +37,16 @@ EditEvent* FirstStartingAtOrAfter(VideoCursor* cursor, int32_t in) {
     }
     EditEvent* head = ChainHead(cursor->list);
     EditEvent* position = cursor->position;
+    int64_t steps = 0;
     while (position != head && position->recordIn < in) {
+        ++steps;
         if (!cursor->anyBefore || position->recordIn > cursor->latestBefore) {
             cursor->latestBefore = position->recordIn;
         }
         cursor->anyBefore = true;
         position = position->next;
     }
+    CountSearchSteps(steps);
     cursor->position = position;
     return position;
 }

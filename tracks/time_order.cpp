@@ -4,6 +4,7 @@
 #include "tracks/time_order.h"
 
 #include "editlist/edit_list.h"
+#include "tracks/track_list.h"
 
 void StartTimeOrder(TimeOrderCursor* cursor, EventChain* list) {
     cursor->list = list;
@@ -20,13 +21,16 @@ void InsertInTimeOrder(TimeOrderCursor* cursor, EditEvent* event) {
         StartTimeOrder(cursor, cursor->list);
     }
     EditEvent* position = cursor->position;
+    int64_t steps = 0;
     while (position != head && position->recordIn <= in) {
+        ++steps;
         if (!cursor->anyBefore || position->recordIn > cursor->latestBefore) {
             cursor->latestBefore = position->recordIn;
         }
         cursor->anyBefore = true;
         position = position->next;
     }
+    CountSearchSteps(steps);
     InsertAfter(event, position->prev);
     if (!cursor->anyBefore || in > cursor->latestBefore) {
         cursor->latestBefore = in;
