@@ -42,6 +42,30 @@ bool NearerTheEnd(const EditEvent* start, const EditEvent* last, int32_t in) {
     return int64_t(last->recordIn) - int64_t(in) < int64_t(in) - int64_t(start->recordIn);
 }
 
+/// Elements the stretches' walks may step over, beyond the list's length, before the run
+/// indexes the list; and what each piece adds to that.
+constexpr int64_t kFirstWalkBudget = 16;
+constexpr int64_t kWalkBudgetPerPiece = 16;
+
+int64_t Length(EventChain* list) {
+    int64_t length = 0;
+    for (EditEvent* e = ChainFirst(list); e != ChainHead(list); e = e->next) {
+        ++length;
+    }
+    return length;
+}
+
+/// Takes the steps from the run's budget; once it is spent the run goes on through an index of
+/// the whole list, as for a list out of order.
+void SpendWalk(PieceRun* run, int64_t steps) {
+    run->walkBudget -= steps;
+    if (run->walkBudget < 0 && !PlainListWalks()) {
+        run->ordered = false;
+        run->monotone = false;
+        BuildListIndex(&run->index, run->list);  // when memory is refused, the list is walked
+    }
+}
+
 }  // namespace
 
 void StartPieceRun(PieceRun* run, EventChain* list) {
@@ -52,6 +76,7 @@ void StartPieceRun(PieceRun* run, EventChain* list) {
     run->anyPrevious = false;
     run->ordered = !PlainListWalks() && InRecordInOrder(list);
     run->monotone = run->ordered && InsAndOutsInOrder(head, head, head);
+    run->walkBudget = Length(list) + kFirstWalkBudget;
     DropListIndex(&run->index);
     if (!PlainListWalks() && !run->ordered) {
         BuildListIndex(&run->index, list);  // when memory is refused, the list is walked
@@ -65,6 +90,8 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     }
     EditEvent* head = ChainHead(run->list);
     const int32_t in = piece->recordIn;
+    const int64_t stepsBefore = SearchSteps();
+    run->walkBudget += kWalkBudgetPerPiece;
     if (run->anyPrevious && in < run->previousIn) {
         if (run->monotone) {
             // Record ins and outs never decrease, so the events wholly before the piece are
@@ -105,9 +132,12 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     }
     CountSearchSteps(steps);
     EditEvent* end = start;
+    steps = 0;
     while (end != head && end->recordIn < piece->recordOut) {
         end = end->next;
+        ++steps;
     }
+    CountSearchSteps(steps);
 
     // The stretch becomes a chain of its own for the call, then goes back in its place.
     EditEvent* before = start->prev;
@@ -139,4 +169,5 @@ void AttachNextPiece(PieceRun* run, EditEvent* piece, EditList* editList) {
     if (run->monotone && !InsAndOutsInOrder(head, before, end)) {
         run->monotone = false;
     }
+    SpendWalk(run, SearchSteps() - stepsBefore);
 }

@@ -17,7 +17,10 @@
 /// On such a list, a later piece that lies nearer the list's end than the stretch's start is
 /// found back from the end.
 /// A list whose events are not in order of record in is handed whole to AttachPiece, which
-/// finds the events a piece meets through an index of the list.
+/// finds the events a piece meets through an index of the list. So is an ordered list once the
+/// stretches' walks have stepped over more elements than the list had plus a few per piece:
+/// a long event near the start (one picture cut under many sound clips) keeps every stretch
+/// open from there, and each walk of it would grow with the pieces inserted behind it.
 struct PieceRun {
     EventChain* list;
     EditEvent* start;    // the first event that may meet the next piece
@@ -25,6 +28,7 @@ struct PieceRun {
     bool anyPrevious;    // whether a piece was attached in this run
     bool ordered;        // whether the list is in order of record in
     bool monotone;       // ordered, and record outs never decrease along the list either
+    int64_t walkBudget;  // elements the stretches' walks may still step over before the index
     ListIndex index;     // of a list that is not in order, unless the plain walks are wanted
 };
 

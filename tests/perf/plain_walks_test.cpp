@@ -283,6 +283,169 @@ std::string PiecesOverAListOutOfOrder(int32_t cuts, int32_t keys, Order order) {
         .dump();
 }
 
+/// The sources of the documents below: two tapes, graphics, and a dissolve module.
+nlohmann::json WithSources(const char* name, nlohmann::json tracks, nlohmann::json clips) {
+    for (const auto& clip : {nlohmann::json{{"key", 1}, {"file", 1}, {"sourceIn", 300}},
+                             nlohmann::json{{"key", 2}, {"file", 2}, {"sourceIn", 900}},
+                             nlohmann::json{{"key", 3}, {"file", 3}},
+                             nlohmann::json{{"key", 4}, {"file", 1}, {"sourceIn", 5000}},
+                             nlohmann::json{{"key", 7}, {"file", 9}}}) {
+        clips.push_back(clip);
+    }
+    return nlohmann::json{{"name", name},
+                          {"frameRate", 30},
+                          {"files",
+                           {{{"key", 1}, {"reel", "TAPE1"}},
+                            {{"key", 2}, {"reel", "TAPE2"}},
+                            {{"key", 3}, {"reel", "GFX"}},
+                            {{"key", 9}, {"module", "XFADE.FX"}}}},
+                          {"modules", {{"XFADE.FX", "Cross Dissolve"}}},
+                          {"clips", clips},
+                          {"tracks", tracks}};
+}
+
+nlohmann::json Listed(const std::vector<nlohmann::json>& records, Order order, uint32_t seed) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const int32_t i : Positions(int32_t(records.size()), order, seed)) {
+        list.push_back(records[size_t(i)]);
+    }
+    return list;
+}
+
+/// Two key tracks whose clips overlap, every other clip with levels, over one background.
+std::string KeysOverABackground(int32_t keys, Order order) {
+    nlohmann::json tracks = {
+        {{"key", 0}, {"records", {{{"clip", 1}, {"in", 0}, {"out", 10 * keys + 20}}}}}};
+    for (int32_t j = 0; j < 2; ++j) {
+        std::vector<nlohmann::json> clips;
+        for (int32_t i = 0; i < keys; ++i) {
+            nlohmann::json key = {{"clip", 3},
+                                  {"in", 10 * i + 3 * j},
+                                  {"out", 10 * i + 3 * j + 6},
+                                  {"keyType", 3 + j}};
+            if (i % 2 == 0) {
+                key["levels"] = {{"points", {{0, 0}, {2, 10}, {6, 0}}}};
+            }
+            clips.push_back(key);
+        }
+        tracks.push_back({{"key", 4 + j},
+                          {"superimpose", true},
+                          {"records", Listed(clips, order, uint32_t(j + 1))}});
+    }
+    return WithSources("KEYS", tracks, nlohmann::json::array()).dump();
+}
+
+/// Cuts alternating between A and B with a dissolve or a wipe into each, and with `keyed` a key
+/// over each transition.
+std::string TransitionsBetweenCuts(int32_t cuts, Order order, bool keyed) {
+    std::vector<nlohmann::json> picture[2];
+    std::vector<nlohmann::json> items;
+    std::vector<nlohmann::json> keys;
+    for (int32_t i = 0; i < cuts; ++i) {
+        picture[i % 2].push_back({{"clip", 1 + i % 2}, {"in", 20 * i}, {"out", 20 * i + 25}});
+        if (i > 0) {
+            items.push_back(
+                {{"clip", 7},
+                 {"in", 20 * i},
+                 {"out", 20 * i + 5},
+                 {"effect",
+                  {{"code", i % 3 != 0 ? "DISS" : "WI05"}, {"direction", i % 2 != 0 ? 0 : 1}}}});
+        }
+        keys.push_back({{"clip", 3}, {"in", 20 * i + 3}, {"out", 20 * i + 10}, {"keyType", 3}});
+    }
+    nlohmann::json tracks = {{{"key", 0}, {"records", Listed(picture[0], order, 1)}},
+                             {{"key", 1}, {"records", Listed(picture[1], order, 2)}},
+                             {{"key", 3}, {"records", Listed(items, order, 3)}}};
+    if (keyed) {
+        tracks.push_back({{"key", 4}, {"superimpose", true}, {"records", Listed(keys, order, 4)}});
+    }
+    return WithSources("TRANSITIONS", tracks, nlohmann::json::array()).dump();
+}
+
+/// Cuts alternating between A and B, sound that partners each cut, and a second sound track
+/// with levels overlapping the cuts on other channels.
+std::string PictureWithSound(int32_t cuts, Order order) {
+    std::vector<nlohmann::json> picture[2];
+    std::vector<nlohmann::json> partners;
+    std::vector<nlohmann::json> music;
+    for (int32_t i = 0; i < cuts; ++i) {
+        picture[i % 2].push_back({{"clip", 1 + i % 2}, {"in", 10 * i}, {"out", 10 * i + 10}});
+        partners.push_back({{"clip", 1 + i % 2}, {"in", 10 * i}, {"out", 10 * i + 10}});
+        music.push_back({{"clip", 4},
+                         {"in", 10 * i + 5},
+                         {"out", 10 * i + 13},
+                         {"levels", {{"points", {{0, 0}, {4, 10}, {8, 0}}}}}});
+    }
+    nlohmann::json tracks = {
+        {{"key", 0}, {"records", Listed(picture[0], order, 1)}},
+        {{"key", 1}, {"records", Listed(picture[1], order, 2)}},
+        {{"key", 6}, {"audio", {{"channels", 3}}}, {"records", Listed(partners, order, 3)}},
+        {{"key", 7}, {"audio", {{"channels", 12}}}, {"records", Listed(music, order, 4)}}};
+    return WithSources("SOUND", tracks, nlohmann::json::array()).dump();
+}
+
+/// One picture cut under the clips of two sound tracks that it has no channels for: with audio
+/// following video, every clip becomes an event of its own after the cut.
+std::string SoundUnderOneCut(int32_t clips, Order order) {
+    std::vector<nlohmann::json> sound[2];
+    for (int32_t i = 0; i < clips; ++i) {
+        sound[0].push_back({{"clip", 4}, {"in", 10 * i}, {"out", 10 * i + 5}});
+        sound[1].push_back({{"clip", 4}, {"in", 10 * i + 5}, {"out", 10 * i + 9}});
+    }
+    nlohmann::json tracks = {
+        {{"key", 0}, {"records", {{{"clip", 1}, {"in", 0}, {"out", 10 * clips}}}}},
+        {{"key", 6}, {"audio", {{"channels", 3}}}, {"records", Listed(sound[0], order, 1)}},
+        {{"key", 7}, {"audio", {{"channels", 12}}}, {"records", Listed(sound[1], order, 2)}}};
+    return WithSources("UNDER ONE CUT", tracks, nlohmann::json::array()).dump();
+}
+
+/// Cuts alternating between A and B, each under a key of its own clip from the cut's reel: every
+/// key needs a dub to the B reel.
+std::string KeysToDub(int32_t cuts, Order order) {
+    std::vector<nlohmann::json> picture[2];
+    std::vector<nlohmann::json> keys;
+    nlohmann::json clips = nlohmann::json::array();
+    for (int32_t i = 0; i < cuts; ++i) {
+        picture[i % 2].push_back({{"clip", 1 + i % 2}, {"in", 10 * i}, {"out", 10 * i + 10}});
+        clips.push_back({{"key", 100 + i}, {"file", 1 + i % 2}, {"sourceIn", 7 * i}});
+        keys.push_back(
+            {{"clip", 100 + i}, {"in", 10 * i + 2}, {"out", 10 * i + 7}, {"keyType", 3}});
+    }
+    nlohmann::json tracks = {
+        {{"key", 0}, {"records", Listed(picture[0], order, 1)}},
+        {{"key", 1}, {"records", Listed(picture[1], order, 2)}},
+        {{"key", 4}, {"superimpose", true}, {"records", Listed(keys, order, 3)}}};
+    return WithSources("DUBS", tracks, clips).dump();
+}
+
+TEST_F(PlainWalksTest, KeysTransitionsSoundAndDubsExportAlikeBothWaysInAnyOrder) {
+    for (const Order order : {Order::kForwards, Order::kBackwards, Order::kShuffled}) {
+        const std::pair<const char*, std::string> documents[] = {
+            {"keys over a background", KeysOverABackground(80, order)},
+            {"transitions", TransitionsBetweenCuts(90, order, false)},
+            {"keys over transitions", TransitionsBetweenCuts(70, order, true)},
+            {"picture with sound", PictureWithSound(80, order)},
+            {"sound under one cut", SoundUnderOneCut(100, order)},
+            {"keys to dub", KeysToDub(80, order)},
+        };
+        for (const auto& [name, text] : documents) {
+            const bool sound = text.find("audio") != std::string::npos;
+            for (int16_t mode = sound ? AUDIO_FOLLOWS_VIDEO : AUDIO_SEPARATELY;
+                 mode <= (sound ? AUDIO_AT_END : AUDIO_SEPARATELY); ++mode) {
+                SCOPED_TRACE(std::string(name) + " " + OrderName(order) + " audio mode " +
+                             std::to_string(mode));
+                host::ClearChunks();
+                const host::Document document = LoadTestDocument(text);
+                ExportSettings settings = Choices(document.frameRate);
+                settings.audioMode = mode;
+                settings.createBroll = 1;
+                settings.brollSeparate = uint8_t(mode % 2);
+                ExpectSameBothWays(document, settings);
+            }
+        }
+    }
+}
+
 TEST_F(PlainWalksTest, WhenTheIndexIsRefusedMemoryTheWalksGiveTheSameExport) {
     const std::string documents[] = {OneTrack(200, Order::kShuffled, true),
                                      LayeredDocument(3, 150, Order::kShuffled),
@@ -306,6 +469,7 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
         const char* name;
         std::string document;
         int64_t records;
+        int16_t audioMode = AUDIO_SEPARATELY;
     };
     const Case cases[] = {
         {"a track listed backwards", OneTrack(3000, Order::kBackwards), 3000},
@@ -320,15 +484,27 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
          2001},
         {"pieces over a list out of order, shuffled",
          PiecesOverAListOutOfOrder(1000, 500, Order::kShuffled), 2001},
+        {"sound under one cut, following video", SoundUnderOneCut(1000, Order::kForwards), 2001,
+         AUDIO_FOLLOWS_VIDEO},
+        {"sound under one cut, shuffled, following video", SoundUnderOneCut(1000, Order::kShuffled),
+         2001, AUDIO_FOLLOWS_VIDEO},
+        {"keys over a background, shuffled", KeysOverABackground(1000, Order::kShuffled), 2001},
+        {"keys over a background, backwards", KeysOverABackground(1000, Order::kBackwards), 2001},
+        {"keys over transitions, shuffled", TransitionsBetweenCuts(700, Order::kShuffled, true),
+         2799},
+        {"keys to dub, shuffled", KeysToDub(1000, Order::kShuffled), 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host::ClearChunks();
         const host::Document document = LoadTestDocument(c.document);
+        ExportSettings settings = Choices(document.frameRate);
+        settings.audioMode = c.audioMode;
+        settings.createBroll = 1;
         int64_t steps[2] = {};
         for (const bool plain : {true, false}) {
             const int64_t before = SearchSteps();
-            Export(document, Choices(document.frameRate), plain ? Walks::kPlain : Walks::kCursors);
+            Export(document, settings, plain ? Walks::kPlain : Walks::kCursors);
             steps[plain ? 1 : 0] = SearchSteps() - before;
         }
         // The plain walks cross most of a list for each record; the cursors a few elements, or
