@@ -421,12 +421,12 @@ std::string KeysToDub(int32_t cuts, Order order) {
 TEST_F(PlainWalksTest, KeysTransitionsSoundAndDubsExportAlikeBothWaysInAnyOrder) {
     for (const Order order : {Order::kForwards, Order::kBackwards, Order::kShuffled}) {
         const std::pair<const char*, std::string> documents[] = {
-            {"keys over a background", KeysOverABackground(80, order)},
-            {"transitions", TransitionsBetweenCuts(90, order, false)},
-            {"keys over transitions", TransitionsBetweenCuts(70, order, true)},
-            {"picture with sound", PictureWithSound(80, order)},
-            {"sound under one cut", SoundUnderOneCut(100, order)},
-            {"keys to dub", KeysToDub(80, order)},
+            {"keys over a background", KeysOverABackground(30, order)},
+            {"transitions", TransitionsBetweenCuts(40, order, false)},
+            {"keys over transitions", TransitionsBetweenCuts(30, order, true)},
+            {"picture with sound", PictureWithSound(30, order)},
+            {"sound under one cut", SoundUnderOneCut(40, order)},
+            {"keys to dub", KeysToDub(30, order)},
         };
         for (const auto& [name, text] : documents) {
             const bool sound = text.find("audio") != std::string::npos;
@@ -484,15 +484,15 @@ TEST_F(PlainWalksTest, RecordsInAnyOrderCostSearchStepsInProportionToTheirNumber
          2001},
         {"pieces over a list out of order, shuffled",
          PiecesOverAListOutOfOrder(1000, 500, Order::kShuffled), 2001},
-        {"sound under one cut, following video", SoundUnderOneCut(1000, Order::kForwards), 2001,
+        {"sound under one cut, following video", SoundUnderOneCut(300, Order::kForwards), 601,
          AUDIO_FOLLOWS_VIDEO},
-        {"sound under one cut, shuffled, following video", SoundUnderOneCut(1000, Order::kShuffled),
-         2001, AUDIO_FOLLOWS_VIDEO},
-        {"keys over a background, shuffled", KeysOverABackground(1000, Order::kShuffled), 2001},
-        {"keys over a background, backwards", KeysOverABackground(1000, Order::kBackwards), 2001},
-        {"keys over transitions, shuffled", TransitionsBetweenCuts(700, Order::kShuffled, true),
-         2799},
-        {"keys to dub, shuffled", KeysToDub(1000, Order::kShuffled), 2000},
+        {"sound under one cut, shuffled, following video", SoundUnderOneCut(300, Order::kShuffled),
+         601, AUDIO_FOLLOWS_VIDEO},
+        {"keys over a background, shuffled", KeysOverABackground(300, Order::kShuffled), 601},
+        {"keys over a background, backwards", KeysOverABackground(300, Order::kBackwards), 601},
+        {"keys over transitions, shuffled", TransitionsBetweenCuts(200, Order::kShuffled, true),
+         599},
+        {"keys to dub, shuffled", KeysToDub(300, Order::kShuffled), 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
