@@ -10,6 +10,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -136,7 +137,9 @@ bool IsContainer(element_type type) {
 
 /// Whether the members of each object in the value (an object or array) have different
 /// names, as the event reader checks while it reads. `keys` holds the names of the members
-/// of the objects that enclose the value.
+/// of the objects that enclose the value. A name is compared with the object's earlier names
+/// only when one of them had a length with the same remainder by 64: most names of an object
+/// differ in length, so most are compared with none.
 bool MembersDiffer(simdjson::dom::element value, std::vector<std::string_view>& keys) {
     if (value.type() == element_type::ARRAY) {
         for (const simdjson::dom::element element : simdjson::dom::array(value)) {
@@ -147,15 +150,20 @@ bool MembersDiffer(simdjson::dom::element value, std::vector<std::string_view>& 
         return true;
     }
     const size_t first = keys.size();
+    uint64_t lengthsSeen = 0;
     const simdjson::dom::object object(value);
     const auto end = object.end();
     for (auto member = object.begin(); member != end; ++member) {
         const std::string_view key = member.key();
-        for (size_t k = first; k < keys.size(); ++k) {
-            if (SameName(keys[k], key)) {
-                return false;
+        const uint64_t lengthBit = uint64_t(1) << (key.size() % 64);
+        if ((lengthsSeen & lengthBit) != 0) {
+            for (size_t k = first; k < keys.size(); ++k) {
+                if (SameName(keys[k], key)) {
+                    return false;
+                }
             }
         }
+        lengthsSeen |= lengthBit;
         keys.push_back(key);
         const simdjson::dom::element element = member.value();
         if (IsContainer(element.type()) && !MembersDiffer(element, keys)) {
