@@ -147,7 +147,16 @@ TEST(OtioAsWritten, TheTextIsRefusedAtTheLineAndColumnAtFault) {
         const char* place;
         const char* message;
     };
+    // A name given twice in a nested object, after names of other lengths and one whose
+    // length is the same but for 64 (the check compares names of those lengths only).
+    const std::string nestedTwice =
+        "{\"OTIO_SCHEMA\": \"Timeline.1\", \"metadata\": [{\"a\": 1, \"" + std::string(65, 'a') +
+        "\": 2, \"bb\": 3, \"a\": 4}]}";
+    const std::string nestedTwicePlace =
+        "line 1, column " + std::to_string(nestedTwice.rfind("\"a\"") + 1);
     const Case kCases[] = {
+        {"a name twice in a nested object", nestedTwice, nestedTwicePlace.c_str(),
+         "\"a\" is given twice"},
         {"a word that is no number", "{\"OTIO_SCHEMA\": \"Timeline.1\",\n \"x\": Infinit}",
          "line 2, column 14", "syntax error"},
         {"a member twice", "{\"OTIO_SCHEMA\": \"Timeline.1\", \"name\": \"a\", \"name\": \"b\"}",
