@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "cli/exit_status.h"
 #include "cli/import_command.h"
@@ -22,6 +20,7 @@
 #include "host/host.h"
 #include "import/cmx_writer.h"
 #include "import/document_programme.h"
+#include "import/import_file.h"
 #include "import/otio_writer.h"
 
 namespace cli {
@@ -37,25 +36,8 @@ struct ReadInput {
     std::string start = kDefaultStart;
 };
 
-std::string ReadText(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        throw ImportError(path, "", "is a directory");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ImportError(path, "", std::string("cannot be read: ") + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw ImportError(path, "", "cannot be read");
-    }
-    return text.str();
-}
-
 ReadInput Read(const ConvertCommandOptions& options, std::ostream& err) {
-    const std::string text = ReadText(options.input);
+    const std::string text = ReadInputFile(options.input);
     const ImportKind kind = RecogniseImport(text);
     ReadInput input;
     if (kind != ImportKind::None) {

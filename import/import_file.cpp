@@ -81,8 +81,12 @@ ImportResult ImportText(const std::string& text, ImportKind kind, const std::str
     return result;
 }
 
+std::string ReadInputFile(const std::string& path) {
+    return InputText(ReadFile(path), path);
+}
+
 std::optional<ImportResult> ImportFile(const std::string& path, const ImportOptions& options) {
-    const std::string text = InputText(ReadFile(path), path);
+    const std::string text = ReadInputFile(path);
     const ImportKind kind = RecogniseImport(text);
     if (kind == ImportKind::None) {
         return std::nullopt;

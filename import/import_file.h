@@ -27,6 +27,11 @@ struct ImportOptions {
     std::optional<std::string> wipeCodes;  // a file of 32 wipe codes to read a Sony list by
 };
 
+/// The file's text as the readers take it. It is read once, so a pipe works; an input past
+/// 64 MiB (a pipe or an endless device too) is refused while it is read; a UTF-16 file is
+/// converted to UTF-8. Throws ImportError naming the file.
+std::string ReadInputFile(const std::string& path);
+
 /// Imports the file when its content is a CMX list, a Sony BVE list or an OpenTimelineIO
 /// timeline; nothing
 /// for any other file (a timeline document). Throws ImportError for a file that cannot be

@@ -125,6 +125,32 @@ TEST(ConvertCommand, AFailedConversionLeavesTheExistingFileAsItWas) {
     EXPECT_EQ(FilesIn(host.dir()), 2u);
 }
 
+TEST(ConvertCommand, InputsAreReadAsImportReadsThem) {
+    TestHost host;
+    // An endless input is refused once 64 MiB are read, naming it, and nothing is written.
+    if (fs::exists("/dev/zero")) {
+        const Outcome endless = Convert("/dev/zero", host.dir() / "zero.edl");
+        EXPECT_EQ(endless.status, 2) << endless.err;
+        EXPECT_NE(endless.err.find("/dev/zero"), std::string::npos) << endless.err;
+        EXPECT_NE(endless.err.find("larger than 64 MiB"), std::string::npos) << endless.err;
+        EXPECT_FALSE(fs::exists(host.dir() / "zero.edl"));
+    }
+
+    // A UTF-16 list converts as its UTF-8 text does.
+    const std::string list = ReadFile(Data("cmx/wipe_test.edl"));
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : list) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const fs::path wide = host.dir() / "wide.edl";
+    std::ofstream(wide, std::ios::binary) << utf16;
+    ASSERT_EQ(Convert(Data("cmx/wipe_test.edl"), host.dir() / "narrow.otio").status, 0);
+    const Outcome run = Convert(wide.string(), host.dir() / "wide.otio");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(host.dir() / "wide.otio"), ReadFile(host.dir() / "narrow.otio"));
+}
+
 TEST(ConvertCommand, AFullDiskIsAFailedWriteNotASuccess) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
