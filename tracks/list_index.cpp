@@ -199,6 +199,31 @@ void Clear(ListIndex* index) {
     index->built = false;
 }
 
+/// The first element in list order whose `time` is greater than t, found by descending
+/// through the subtrees whose `greatest` passes t; the list's head when none is.
+EditEvent* FirstGreaterThan(const ListIndex* index, EventChain* list, int32_t t,
+                            int32_t IndexNode::*greatest, int32_t EditEvent::*time) {
+    uint32_t node = index->root;
+    int64_t steps = 0;
+    EditEvent* found = ChainHead(list);
+    while (node != 0) {
+        ++steps;
+        const IndexNode& n = index->nodes[node];
+        if (n.left != 0 && index->nodes[n.left].*greatest > t) {
+            node = n.left;
+        } else if (n.element->*time > t) {
+            found = n.element;
+            break;
+        } else if (n.right != 0 && index->nodes[n.right].*greatest > t) {
+            node = n.right;
+        } else {
+            break;
+        }
+    }
+    CountSearchSteps(steps);
+    return found;
+}
+
 }  // namespace
 
 void RefuseListIndexMemoryAt(int64_t n) {
@@ -293,47 +318,11 @@ EditEvent* IndexedLastEndingBy(const ListIndex* index, EventChain* list, int32_t
 }
 
 EditEvent* IndexedFirstEndingAfter(const ListIndex* index, EventChain* list, int32_t t) {
-    uint32_t node = index->root;
-    int64_t steps = 0;
-    EditEvent* found = ChainHead(list);
-    while (node != 0) {
-        ++steps;
-        const IndexNode& n = index->nodes[node];
-        if (n.left != 0 && index->nodes[n.left].greatestOut > t) {
-            node = n.left;
-        } else if (n.element->recordOut > t) {
-            found = n.element;
-            break;
-        } else if (n.right != 0 && index->nodes[n.right].greatestOut > t) {
-            node = n.right;
-        } else {
-            break;
-        }
-    }
-    CountSearchSteps(steps);
-    return found;
+    return FirstGreaterThan(index, list, t, &IndexNode::greatestOut, &EditEvent::recordOut);
 }
 
 EditEvent* IndexedFirstStartingAfter(const ListIndex* index, EventChain* list, int32_t t) {
-    uint32_t node = index->root;
-    int64_t steps = 0;
-    EditEvent* found = ChainHead(list);
-    while (node != 0) {
-        ++steps;
-        const IndexNode& n = index->nodes[node];
-        if (n.left != 0 && index->nodes[n.left].greatestIn > t) {
-            node = n.left;
-        } else if (n.element->recordIn > t) {
-            found = n.element;
-            break;
-        } else if (n.right != 0 && index->nodes[n.right].greatestIn > t) {
-            node = n.right;
-        } else {
-            break;
-        }
-    }
-    CountSearchSteps(steps);
-    return found;
+    return FirstGreaterThan(index, list, t, &IndexNode::greatestIn, &EditEvent::recordIn);
 }
 
 EditEvent* IndexedNextOverlapping(const ListIndex* index, EventChain* list, EditEvent* after,
