@@ -59,15 +59,11 @@ ReadInput Read(const ConvertCommandOptions& options, std::ostream& err) {
     return input;
 }
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 /// The record time code of the programme's frame 0: --start, read in the list's frame code
 /// mode at the programme's rate, else the start the input proposes.
 int32_t StartFrames(const ConvertCommandOptions& options, const ReadInput& input,
                     const importing::Programme& programme) {
-    const int8_t rate = RateCode(programme.frameRate);
+    const int8_t rate = host::RateCodeOf(programme.frameRate);
     if (options.start) {
         const std::optional<int32_t> frames =
             host::ParseTimecodeText(*options.start, programme.dropFrame, rate);

@@ -23,10 +23,6 @@ uint32_t ReadId(const uint8_t* bytes) {
            uint32_t(bytes[3]) << 24;
 }
 
-int8_t RateCodeOf(int16_t frameRate) {
-    return frameRate == 25 ? 0 : frameRate == 24 ? 2 : 1;
-}
-
 }  // namespace
 
 int64_t LastRecordTime(ChunkHandle root) {
@@ -55,7 +51,7 @@ int64_t LastRecordTime(ChunkHandle root) {
 
 std::string RecordTimeWrapWarning(const std::string& start, int64_t lastRecordTime, bool dropFrame,
                                   int16_t frameRate) {
-    const int8_t rateCode = RateCodeOf(frameRate);
+    const int8_t rateCode = host::RateCodeOf(frameRate);
     const bool labelsDrop = dropFrame && frameRate == 30;
     // As the dialog reads it: the typed text as it understands it, then that text read as
     // drop-frame labels when the box is ticked.

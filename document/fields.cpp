@@ -22,6 +22,17 @@ bool IsPlainWord(std::string_view name) {
     });
 }
 
+std::string KnownList(std::initializer_list<std::string_view> known) {
+    std::string list;
+    for (std::string_view name : known) {
+        list += list.empty() ? "" : ", ";
+        list += name;
+    }
+    return list;
+}
+
+}  // namespace
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -34,17 +45,6 @@ int HexValue(char c) {
     }
     return -1;
 }
-
-std::string KnownList(std::initializer_list<std::string_view> known) {
-    std::string list;
-    for (std::string_view name : known) {
-        list += list.empty() ? "" : ", ";
-        list += name;
-    }
-    return list;
-}
-
-}  // namespace
 
 void Fail(std::string place, std::string message) {
     throw DocumentFault{std::move(place), std::move(message)};

@@ -50,6 +50,8 @@ const Json::array_t& ReadArray(const Json& value, const std::string& place);
 int16_t ReadFrameRate(const Json& value, const std::string& place);
 /// Hex digits in pairs, spaces allowed anywhere: the bytes they spell.
 std::vector<uint8_t> ReadHex(const Json& value, const std::string& place);
+/// The value of a hex digit of either case; -1 for any other character.
+int HexValue(char c);
 
 /// An object of the document whose fields are read by name. Construction checks that it is
 /// an object and that every field in it is one of `known` (an unknown field is usually a

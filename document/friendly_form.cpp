@@ -30,26 +30,11 @@ std::vector<uint8_t> Int16Payload(int64_t value) {
     return payload;
 }
 
-/// The rate code of a time code at the document's frame rate (the loader takes 30, 25 and
-/// 24 only; -1 would have the host's time code services count at the request's rate).
-int8_t RateCodeOf(int16_t frameRate) {
-    switch (frameRate) {
-        case 30:
-            return 1;
-        case 25:
-            return 0;
-        case 24:
-            return 2;
-        default:
-            return -1;
-    }
-}
-
 /// "TIMB": a time code text at the document's rate, or the three fields given one by one.
 PendingChunk TapeStart(const Json& value, const std::string& place, int16_t frameRate) {
     int64_t frames = 0;
     int64_t dropFrame = 0;
-    int64_t rateCode = RateCodeOf(frameRate);
+    int64_t rateCode = host::RateCodeOf(frameRate);
     if (value.is_object()) {
         const FieldReader fields(value, place, {"frames", "dropFrame", "rateCode"});
         frames = fields.Integer("frames", kInt32Min, kInt32Max);

@@ -78,23 +78,6 @@ void AddPoint(ChunkHandle band, int64_t time, int64_t level) {
     Add(band, "RPNT", 0, payload, sizeof payload);
 }
 
-int8_t RateCodeOf(int16_t frameRate) {
-    return frameRate == 30 ? 1 : frameRate == 25 ? 0 : frameRate == 24 ? 2 : -1;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 /// A JSON text as it stands between its quotes; plain when it is printable ASCII without
 /// escapes, so that its bytes are its value.
 struct Text {
@@ -442,7 +425,7 @@ class Reader {
         if (read.tapeStart != FileRead::kNoTapeStart) {
             int64_t frames = read.frames;
             int64_t dropFrame = read.dropFrame;
-            int64_t rateCode = read.rateCodeGiven ? read.rateCode : RateCodeOf(frameRate);
+            int64_t rateCode = read.rateCodeGiven ? read.rateCode : host::RateCodeOf(frameRate);
             if (read.tapeStart == FileRead::kTapeText) {
                 const size_t lastSeparator = read.tapeText.find_last_of(":;.,");
                 dropFrame =
@@ -674,7 +657,7 @@ class Reader {
                     if (c == ' ') {
                         continue;
                     }
-                    const int digit = HexDigit(c);
+                    const int digit = HexValue(c);
                     if (digit < 0 || (high >= 0 && count == 6)) {
                         Stop();
                     }

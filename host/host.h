@@ -138,6 +138,10 @@ void SetCodePage(int codePage);
 
 // --- time code text --------------------------------------------------------------
 
+/// The rate code of the time code services for 30, 25 or 24 frames a second (1, 0, 2); -1 for
+/// any other rate, which they count at the current request's rate.
+int8_t RateCodeOf(int framesPerSecond);
+
 /// HH:MM:SS:FF of a frame count (drop-frame labels with `dropFrame` at 30 fps).
 std::string FormatTimecode(int32_t frames, bool dropFrame, int8_t rateCode);
 /// Strict reading of a time code text at a rate; nullopt when it cannot be read.

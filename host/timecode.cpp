@@ -160,6 +160,19 @@ std::optional<int32_t> Read(const char* text, bool dropFrame, int rateCode, bool
 
 namespace host {
 
+int8_t RateCodeOf(int framesPerSecond) {
+    switch (framesPerSecond) {
+        case 30:
+            return 1;
+        case 25:
+            return 0;
+        case 24:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
 std::string FormatTimecode(int32_t frames, bool dropFrame, int8_t rateCode) {
     const int fps = FramesPerSecond(rateCode);
     return Label(frames, dropFrame && fps == 30, fps);

@@ -23,10 +23,6 @@ constexpr size_t kLongestEventNumber = 6;
 constexpr size_t kLongestDuration = 5;
 constexpr uint16_t kNoChannels = 0xFFFF;
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
@@ -151,7 +147,7 @@ int32_t ReadCmxTimecode(const std::string& text, const CmxTimecodeMode& mode) {
         throw CmxLineError("\"" + text + "\" is not a time code (HH:MM:SS:FF)");
     }
     const std::optional<int32_t> frames =
-        host::ParseTimecodeText(text, mode.dropFrame, RateCode(mode.rate));
+        host::ParseTimecodeText(text, mode.dropFrame, host::RateCodeOf(mode.rate));
     if (!frames) {
         throw CmxLineError("the time code " + text + " does not exist" + at);
     }

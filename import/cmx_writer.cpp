@@ -23,10 +23,6 @@ constexpr size_t kDurationWidth = 3;
 constexpr const char* kLineEnd = "\r\n";
 constexpr int16_t kUnityGain = 10;  // 0 dB
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 std::string Padded(std::string text, size_t width) {
     if (text.size() < width) {
         text.append(width - text.size(), ' ');
@@ -262,8 +258,8 @@ class ListWriter {
     };
 
     std::string Timecode(int32_t frames) const {
-        std::string text =
-            host::FormatTimecode(frames, programme_.dropFrame, RateCode(programme_.frameRate));
+        std::string text = host::FormatTimecode(frames, programme_.dropFrame,
+                                                host::RateCodeOf(programme_.frameRate));
         if (programme_.dropFrame) {
             text[8] = ';';
         }
@@ -516,7 +512,7 @@ std::string WriteCmx(const Programme& programme, const CmxWriteOptions& options,
                      std::vector<std::string>& warnings) {
     const auto timecode = [&](int32_t frames) {
         std::string text = host::FormatTimecode(options.start + frames, programme.dropFrame,
-                                                RateCode(programme.frameRate));
+                                                host::RateCodeOf(programme.frameRate));
         if (programme.dropFrame) {
             text[8] = ';';
         }

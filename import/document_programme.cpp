@@ -50,10 +50,6 @@ struct Record {
     int direction = 0;
 };
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 /// The level a key's fade reaches: its highest (a key held below full opacity still fades
 /// in and out over the frames it takes to reach that level).
 constexpr int kHighestLevel = -1;
@@ -177,7 +173,8 @@ void DocumentReader::ReadFiles() {
                 const std::string text = start.get<std::string>();
                 info.dropFrame = text.find(';') != std::string::npos;
                 info.tapeStart =
-                    host::ParseTimecodeText(text, info.dropFrame, RateCode(rate_)).value_or(0);
+                    host::ParseTimecodeText(text, info.dropFrame, host::RateCodeOf(rate_))
+                        .value_or(0);
             } else {
                 info.tapeStart = start["frames"].get<int32_t>();
                 info.dropFrame = start.contains("dropFrame") &&

@@ -25,10 +25,6 @@ using importing::OtioTrack;
 // Audio tracks become A1, A2, A3 and A4 in track order.
 constexpr size_t kAudioTracks = 4;
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 bool IsSchema(OtioJson value, const char* name) {
     const std::optional<importing::OtioSchema> schema = importing::SchemaOf(value);
     return schema && schema->name == name;
@@ -177,10 +173,10 @@ void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& 
             programmeStart = *start;
             notes.push_back(
                 importing::OtioMemberPath(track.path, "source_range") + ": starts at minus " +
-                host::FormatTimecode(*start, false, RateCode(clock.rate())) +
+                host::FormatTimecode(*start, false, host::RateCodeOf(clock.rate())) +
                 ", as OpenTimelineIO's CMX 3600 reader writes the list's start: the track's "
                 "clips are kept and the programme starts at " +
-                host::FormatTimecode(*start, false, RateCode(clock.rate())));
+                host::FormatTimecode(*start, false, host::RateCodeOf(clock.rate())));
         }
     } else if (track.sourceRange) {
         keep(*track.sourceRange, track.path);
@@ -297,7 +293,8 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
             clock.Frames(importing::ReadTime(start, "global_start_time"), "global_start_time");
     }
     if (programmeStart) {
-        result.proposedStart = host::FormatTimecode(*programmeStart, false, RateCode(clock.rate()));
+        result.proposedStart =
+            host::FormatTimecode(*programmeStart, false, host::RateCodeOf(clock.rate()));
         if (*programmeStart < 0) {
             warnings.push_back(
                 "the timeline starts before 00:00:00:00; its start time code "

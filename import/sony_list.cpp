@@ -85,10 +85,6 @@ std::string ColumnsName(size_t from, size_t length) {
     return "columns " + std::to_string(from + 1) + "-" + std::to_string(from + length);
 }
 
-int8_t RateCode(int rate) {
-    return rate == 25 ? 0 : rate == 24 ? 2 : 1;
-}
-
 bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -324,7 +320,7 @@ class ListParser {
         }
         const bool df = dropFrame ? *dropFrame : text[8] == ';';
         const std::optional<int32_t> frames =
-            host::ParseTimecodeText(text, df && list_.rate == 30, RateCode(list_.rate));
+            host::ParseTimecodeText(text, df && list_.rate == 30, host::RateCodeOf(list_.rate));
         if (!frames) {
             Fail(line, what + " " + text + " does not exist at " + std::to_string(list_.rate) +
                            " frames per second" + (df ? " (drop-frame)" : ""));
@@ -583,7 +579,8 @@ ListRateChoice ChooseSonyRate(const std::vector<SonyListText>& lists) {
 }
 
 std::string SonyTimecodeText(int32_t frames, int rate, bool dropFrame) {
-    std::string text = host::FormatTimecode(frames, dropFrame && rate == 30, RateCode(rate));
+    std::string text =
+        host::FormatTimecode(frames, dropFrame && rate == 30, host::RateCodeOf(rate));
     if (dropFrame && rate == 30) {
         text[8] = ';';
     }
