@@ -18,6 +18,7 @@
 #include "cli/import_command.h"
 #include "cli/module_command.h"
 #include "cli/module_loader.h"
+#include "cli/process_heap.h"
 #include "cli/show_command.h"
 #include "cli/standard_output.h"
 #include "cli/verify_command.h"
@@ -71,6 +72,7 @@ int RunCommand(int argc, char** argv, std::ostream& out);
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::PrepareProcessHeap();
     cli::StandardOutputBuffer buffer;
     std::ostream out(&buffer);
     const int status = RunCommand(argc, argv, out);

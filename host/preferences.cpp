@@ -2,16 +2,16 @@
 // ex-sony host
 // Stored preferences: one small file per (owner, kind, id) block in the preference folder.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "host/file_replacement.h"
 #include "host/host.h"
 #include "host/services_internal.h"
 
@@ -54,30 +54,33 @@ std::filesystem::path BlockFile(uint32_t owner, uint32_t kind, int16_t id) {
            (CodeText(owner) + "-" + CodeText(kind) + "-" + std::to_string(id) + ".pref");
 }
 
-/// Writes the block beside its file and renames it over, so a reader never sees half of it.
+/// Whether the file holds exactly these bytes.
+bool Holds(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> content(bytes.size() + 1);
+    in.read(content.data(), std::streamsize(content.size()));
+    return !in.bad() && size_t(in.gcount()) == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), content.begin());
+}
+
+/// Writes the block as its whole file, replaced only once the new one is whole (a reader never
+/// sees half of it, and a failed write leaves the old one). A block stored already as it is
+/// is not written again: an export stores its choices each time, mostly unchanged.
 int16_t WriteBlock(const std::filesystem::path& file, const void* buffer, int32_t size) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) {
         return kFailed;
     }
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(buffer), size);
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return kFailed;
-        }
+    const std::string_view bytes(static_cast<const char*>(buffer), size_t(size));
+    if (Holds(file, bytes)) {
+        return 0;
     }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return kFailed;
-    }
-    return 0;
+    return host::WriteWholeFile(file.string(), bytes).empty() ? 0 : kFailed;
 }
 
 /// Reads a block of exactly `size` bytes; anything else leaves the buffer untouched.

@@ -7,6 +7,10 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "tests/support/test_host.h"
 
@@ -49,6 +53,34 @@ TEST(HostPreferences, WritesABlockAndReadsItBack) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST(HostPreferences, ABlockStoredAlreadyAsItIsIsNotWrittenAgain) {
+    TestHost h;
+    const std::filesystem::path file = h.dir() / "HIDE-EDLG-1000.pref";
+    Block block{3, 0, 4, 0, 1, 0, 1, 0, 0, 0};
+    ASSERT_EQ(HostPreferences(kOwner, kWrite, kKind, 1000, block.data(), 10), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    // The same bytes: the file is the one written before (a replacement is a new file).
+    ASSERT_EQ(HostPreferences(kOwner, kWrite, kKind, 1000, block.data(), 10), 0);
+    struct stat same {};
+    ASSERT_EQ(stat(file.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+
+    // A file that holds other bytes, fewer (the block's first nine) or more (the block and
+    // one more) is written.
+    const std::string bytes(reinterpret_cast<const char*>(block.data()), block.size());
+    for (const std::string& stored : {std::string("\x04\0\x04\0\x01\0\x01\0\0\0", 10),
+                                      bytes.substr(0, 9), bytes + "x", std::string()}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << stored;
+        ASSERT_EQ(HostPreferences(kOwner, kWrite, kKind, 1000, block.data(), 10), 0);
+        std::ifstream in(file, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, bytes) << stored.size() << " bytes stored";
+    }
 }
 
 TEST(HostPreferences, AMissingOrDamagedFileIsNoStoredBlock) {
