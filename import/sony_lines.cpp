@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "import/import_error.h"
@@ -42,6 +44,32 @@ bool IsMarkerLine(const std::string& text) {
     return text.size() > 2 && text.front() == '<' && text.back() == '>' &&
            (StartsWith(text, "<leader") || text == "<group end>" ||
             text.find(" zero bytes>") != std::string::npos);
+}
+
+/// Where the first line end at or after `from` lies (a byte that is CR or LF once its parity
+/// bit is cleared), or the end of the bytes. Eight bytes are looked at a time: a timeline
+/// document can be one line of megabytes, which the recognition reads past.
+size_t LineEndFrom(const std::string& bytes, size_t from) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kLow7 = 0x7F * kOnes;
+    constexpr uint64_t kHigh = 0x80 * kOnes;
+    auto hasZeroByte = [](uint64_t word) { return ((word - kOnes) & ~word & kHigh) != 0; };
+    size_t at = from;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        word &= kLow7;
+        if (hasZeroByte(word ^ ('\r' * kOnes)) || hasZeroByte(word ^ ('\n' * kOnes))) {
+            break;
+        }
+    }
+    for (; at < bytes.size(); ++at) {
+        const int c = bytes[at] & 0x7F;
+        if (c == '\r' || c == '\n') {
+            break;
+        }
+    }
+    return at;
 }
 
 /// Splits the bytes into lines with their parity bits cleared; zero bytes are dropped.
@@ -85,11 +113,11 @@ std::vector<SonyTextLine> Split(const std::string& bytes, OnByte onByte, size_t 
             ++kept;
         } else {
             // Past what is kept of the line: on to its end with nothing else to do.
-            while (at + 1 < bytes.size() && (bytes[at + 1] & 0x7F) != '\r' &&
-                   (bytes[at + 1] & 0x7F) != '\n') {
-                ++at;
+            const size_t end = LineEndFrom(bytes, at + 1);
+            for (++at; at < end; ++at) {
                 onByte(static_cast<unsigned char>(bytes[at]), at, line.number);
             }
+            --at;
         }
     }
     if (!line.text.empty() && lines.size() < mostLines) {

@@ -57,6 +57,22 @@ TEST(Recognise, ByContent) {
     }
 }
 
+TEST(Recognise, AMarkAfterALongLineEndingAnywhere) {
+    // The line before the mark is read past, not kept: its end is found wherever it lies,
+    // however written (CR, LF, either with its parity bit set), and nothing else ends it.
+    for (const std::string end : {"\n", "\r\n", "\x8D\x8A", "\x8A", "\r"}) {
+        for (size_t length = 60; length < 80; ++length) {
+            const std::string before(length, 'x');
+            EXPECT_EQ(cli::RecogniseImport(before + end + "@CREATED BY X\n"), ImportKind::Sony)
+                << length << " bytes";
+            // A byte that is no line end once its parity bit is cleared (0x8B, 0x0C, 0x8E).
+            EXPECT_EQ(cli::RecogniseImport(before + "\x8B\x0C\x8E" + "@CREATED BY X\n"),
+                      ImportKind::None)
+                << length << " bytes";
+        }
+    }
+}
+
 TEST(Recognise, EverySampleIsKnownForWhatItIs) {
     for (const char* name : {"25fps.edl", "avid_example.edl", "dissolve_test.edl", "gap_test.edl",
                              "multi_audio.edl", "speed_effects_small.edl", "wipe_test.edl"}) {
