@@ -4,7 +4,9 @@
 // transparent huge pages: the kernel then backs the touched part with 2 MiB pages (a fault
 // each) instead of 4 KiB ones. Blocks of up to kLargestHeapBlock come from the heap too (the
 // document's text, the list's buffers), so that they reuse its pages instead of mapping fresh
-// ones each time.
+// ones each time. This knows how the GNU C library lays out its heap (a block's user bytes
+// follow two words of its header; the free end is one block at the top); when the heap is
+// found laid out otherwise, it is left as it is.
 #include "cli/process_heap.h"
 
 #include <malloc.h>
@@ -21,25 +23,39 @@ namespace {
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 constexpr int kHeapStep = 32 << 20;
 constexpr int kLargestHeapBlock = 4 << 20;
-// Larger than what the heap holds free at the start, so that the first allocation grows it.
-constexpr size_t kProbeBytes = size_t(256) << 10;
+// A word of a block's header: a block of n bytes takes n + one word, rounded up to 16.
+constexpr uintptr_t kBlockHeader = sizeof(size_t);
+// The least gap below the boundary, and how far short of it the gap ends.
+constexpr uintptr_t kBelowBoundary = 4096;
+constexpr uintptr_t kBeforeBoundary = 64;
 
 }  // namespace
 
 void PrepareProcessHeap() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    const uintptr_t start = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (mallopt(M_TOP_PAD, kHeapStep) == 0 || mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0) {
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (top == uintptr_t(-1) || mallopt(M_TOP_PAD, kHeapStep) == 0 ||
+        mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0) {
         return;
     }
-    // Through a volatile pointer, so that the compiler keeps the allocation that grows the heap.
-    void* volatile probe = std::malloc(kProbeBytes);
-    std::free(probe);
+    // The heap's free end (its top block) starts `keepcost` bytes below its top. Up to the
+    // next huge-page boundary after it, the heap cannot take huge pages: that stretch is given
+    // to one block that is kept and never touched, so that what the program allocates lies
+    // above the boundary. The block grows the heap by a step of kHeapStep.
+    const uintptr_t firstFree = top - mallinfo2().keepcost;
+    const uintptr_t from = (firstFree + kBelowBoundary + kHugePage - 1) & ~(kHugePage - 1);
+    // The gap ends a little short of the boundary: the allocator marks the free end's start
+    // as it grows the heap, which is before the advice, and a huge page is only given to a
+    // stretch with nothing in it yet.
+    void* volatile gap = std::malloc(from - kBeforeBoundary - firstFree - kBlockHeader);
     const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (start == uintptr_t(-1) || end <= from + kHugePage) {
-        return;  // another allocator, or one that did not grow the heap
+    if (reinterpret_cast<uintptr_t>(gap) != firstFree + 2 * kBlockHeader ||
+        end <= from + kHugePage) {
+        std::free(gap);  // another allocator, or one laid out otherwise: left as it is
+        return;
     }
+    static void* heldGap = gap;
+    (void)heldGap;
     // Advice the kernel may not take (no huge pages there): the heap works as before.
     madvise(reinterpret_cast<void*>(from), (end - from) & ~(kHugePage - 1), MADV_HUGEPAGE);
 #endif
