@@ -13,7 +13,13 @@
 // document). BM_ShuffledLayers/T is the same with each track's clips in no time order at all
 // (one track of them: 32,768 shuffled one-frame clips).
 //
-// Each run reports the time per timeline record and the child's peak resident memory.
+// BM_ProgrammeOneList/N writes the same programme's first 999 events in one list
+// (`--single-list`), as builds did before lists went on past 999 events. EXSONY_BENCH_PROGRAM
+// names another build's ex-sony to measure in place of this one's.
+//
+// Each run reports the time per timeline record and the child's peak resident memory. The
+// lists go to TMPDIR (else /tmp): each one written on a disk is flushed before it replaces the
+// old one, which is a wait of its own; TMPDIR=/dev/shm measures without it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,6 +29,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -169,10 +176,20 @@ DocumentText Layers(int32_t tracks, bool shuffled = false) {
     return doc;
 }
 
+/// The program measured: this build's, or the one EXSONY_BENCH_PROGRAM names (another build's,
+/// to compare with).
+std::string Program() {
+    const char* other = std::getenv("EXSONY_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : EXSONY_PROGRAM;
+}
+
 /// Runs `ex-sony export document -o list` and waits for it; false when it could not be
-/// started or was killed. Its peak resident memory goes to *peakKb.
-bool RunExport(const std::string& document, const std::string& list, long* peakKb) {
-    std::vector<std::string> args = {EXSONY_PROGRAM, "export", document, "-o", list};
+/// started, was killed or did not write its list (a status other than 0, or 3 for a list
+/// shortened to 999 events). Its peak resident memory goes to *peakKb.
+bool RunExport(const std::string& document, const std::string& list,
+               const std::vector<std::string>& options, long* peakKb) {
+    std::vector<std::string> args = {Program(), "export", document, "-o", list};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -190,15 +207,18 @@ bool RunExport(const std::string& document, const std::string& list, long* peakK
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) {
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
         return false;
     }
     *peakKb = usage.ru_maxrss;
     return true;
 }
 
-/// Writes the document into a folder of its own and measures exports of it.
-void MeasureExports(benchmark::State& state, const DocumentText& doc, const std::string& name) {
+/// Writes the document into a folder of its own (in TMPDIR, else /tmp) and measures exports of
+/// it with the options given.
+void MeasureExports(benchmark::State& state, const DocumentText& doc, const std::string& name,
+                    const std::vector<std::string>& options = {}) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("ex-sony-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -207,8 +227,8 @@ void MeasureExports(benchmark::State& state, const DocumentText& doc, const std:
     std::ofstream(document, std::ios::binary) << doc.Text();
     long peakKb = 0;
     for (auto _ : state) {
-        if (!RunExport(document, list, &peakKb)) {
-            state.SkipWithError("ex-sony export did not finish");
+        if (!RunExport(document, list, options, &peakKb)) {
+            state.SkipWithError("ex-sony export did not finish or write its list");
             break;
         }
     }
@@ -233,6 +253,15 @@ BENCHMARK(BM_Programme)
     ->Arg(28000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+/// The same programmes written as the first 999 events in one list: what an export wrote
+/// before lists went on past 999 events (BM_Programme of such a build, through
+/// EXSONY_BENCH_PROGRAM, is the same list).
+void BM_ProgrammeOneList(benchmark::State& state) {
+    const auto n = int32_t(state.range(0));
+    MeasureExports(state, Programme(n), "programme-" + std::to_string(n), {"--single-list"});
+}
+BENCHMARK(BM_ProgrammeOneList)->Arg(999)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Layers(benchmark::State& state) {
     const auto tracks = int32_t(state.range(0));
