@@ -17,16 +17,16 @@ const char* MediaMember(const OtioSchema& schema) {
     return schema.version < 2 ? "media_reference" : "media_references";
 }
 
-/// The key of a Clip.2's active media reference ("DEFAULT_MEDIA" when it names none).
-std::string ActiveKey(OtioJson clip, const OtioPath& path) {
-    std::string key = TextMember(clip, "active_media_reference_key", path);
+/// The key of a Clip.2's active media reference ("DEFAULT_MEDIA" when it names none), of its
+/// member active_media_reference_key (`keyText`).
+std::string ActiveKey(OtioJson keyText, const OtioPath& path) {
+    std::string key = TextOf(keyText, "active_media_reference_key", path);
     return key.empty() ? "DEFAULT_MEDIA" : key;
 }
 
-/// The media reference a clip uses: Clip.1's media_reference, or Clip.2's active one (of
-/// `key`).
-OtioJson MediaReference(OtioJson clip, const OtioSchema& schema, const std::string& key) {
-    const OtioJson media = Member(clip, MediaMember(schema));
+/// The media reference a clip uses, of its member MediaMember(schema) (`media`): Clip.1's
+/// media_reference, or Clip.2's active one (of `key`).
+OtioJson MediaReference(OtioJson media, const OtioSchema& schema, const std::string& key) {
     if (schema.version < 2) {
         return media;
     }
@@ -64,18 +64,17 @@ std::string ReelOfReference(OtioJson reference, const OtioPath& path) {
     return "";
 }
 
-std::string Reel(OtioJson clip, OtioJson reference, const OtioPath& referencePath) {
-    if (const OtioJson reel = Member(Member(Member(clip, "metadata"), "cmx_3600"), "reel");
-        reel.IsString() && !reel.GetString().empty()) {
+/// The reel of a clip of metadata.cmx_3600 `cmx` and media reference `reference`.
+std::string Reel(OtioJson cmx, OtioJson reference, const OtioPath& referencePath) {
+    if (const OtioJson reel = Member(cmx, "reel"); reel.IsString() && !reel.GetString().empty()) {
         return Text(reel);
     }
     return !reference ? "" : ReelOfReference(reference, referencePath);
 }
 
-/// The speed the clip's time warps give, in percent; none without a time warp.
-std::optional<int16_t> Speed(OtioJson clip, const OtioPath& path,
+/// The speed the time warps of a clip's effects give, in percent; none without a time warp.
+std::optional<int16_t> Speed(OtioJson effects, const OtioPath& path,
                              std::vector<std::string>& warnings) {
-    const OtioJson effects = Member(clip, "effects");
     if (!effects.IsArray()) {
         return std::nullopt;
     }
@@ -131,8 +130,9 @@ OtioJson ClipRange(OtioJson clip) {
     if (!schema) {
         return OtioJson();
     }
-    const OtioJson reference =
-        MediaReference(clip, *schema, schema->version < 2 ? "" : ActiveKey(clip, ""));
+    const OtioJson reference = MediaReference(
+        Member(clip, MediaMember(*schema)), *schema,
+        schema->version < 2 ? "" : ActiveKey(Member(clip, "active_media_reference_key"), ""));
     return Member(reference, "available_range");
 }
 
@@ -181,12 +181,15 @@ void ReadGain(OtioJson own, OtioItem& item) {
 
 OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
                   const FrameClock& clock, std::vector<std::string>& warnings) {
-    const std::string key = schema.version < 2 ? "" : ActiveKey(clip, path);
-    const OtioJson reference = MediaReference(clip, schema, key);
+    const auto [keyText, media, sourceRange, enabled, metadata, effects] =
+        Members(clip, {"active_media_reference_key", MediaMember(schema), "source_range", "enabled",
+                       "metadata", "effects"});
+    const std::string key = schema.version < 2 ? "" : ActiveKey(keyText, path);
+    const OtioJson reference = MediaReference(media, schema, key);
     const OtioPath mediaPath = path.Member(MediaMember(schema));
     const OtioPath keyPath = mediaPath.Member(key);
     const OtioPath& referencePath = schema.version < 2 ? mediaPath : keyPath;
-    OtioJson range = Member(clip, "source_range");
+    OtioJson range = sourceRange;
     const bool ofMedia = !range && reference;
     if (ofMedia) {
         range = Member(reference, "available_range");
@@ -201,11 +204,12 @@ OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
     const OtioRange times = ReadRange(range, rangePath);
     OtioItem item;
     item.out = clock.Frames(times.duration, rangePath.Member("duration"));
-    if (const OtioJson enabled = Member(clip, "enabled"); enabled.IsBool() && !enabled.GetBool()) {
+    if (enabled.IsBool() && !enabled.GetBool()) {
         item.path = path.text();
         return item;  // a disabled clip shows nothing
     }
-    const std::string reel = Reel(clip, reference, referencePath);
+    const auto [cmx, own] = Members(metadata, {"cmx_3600", "ex_sony"});
+    const std::string reel = Reel(cmx, reference, referencePath);
     item.path = path.text();
     if (IsBlack(reel)) {
         return item;
@@ -215,9 +219,8 @@ OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
                            ": the clip names no reel: the export makes up a name for it");
     }
     item.source = Source{reel, clock.Frames(times.start, rangePath.Member("start_time")),
-                         Speed(clip, path, warnings)};
+                         Speed(effects, path, warnings)};
     // What ex-sony keeps of its own in metadata.ex_sony.
-    const OtioJson own = Member(Member(clip, "metadata"), "ex_sony");
     ReadKey(own, item);
     ReadGain(own, item);
     return item;

@@ -16,6 +16,7 @@
 #include <rapidjson/document.h>
 #include <simdjson.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,6 +64,9 @@ class OtioJson {
 
     /// The member of an object of that name; none when there is none or this is no object.
     OtioJson Find(std::string_view name) const;
+    /// What Find gives for each of the names, found in one walk over the object's members.
+    template <size_t N>
+    std::array<OtioJson, N> FindAll(const std::string_view (&names)[N]) const;
     /// The elements of an array, in order.
     Elements GetArray() const;
 
@@ -208,6 +212,44 @@ inline OtioJson OtioJson::Find(std::string_view name) const {
     const auto found = value_->FindMember(
         rapidjson::Value(rapidjson::StringRef(name.data(), rapidjson::SizeType(name.size()))));
     return found == value_->MemberEnd() ? OtioJson() : OtioJson(found->value);
+}
+
+template <size_t N>
+std::array<OtioJson, N> OtioJson::FindAll(const std::string_view (&names)[N]) const {
+    std::array<OtioJson, N> found;
+    if (!IsObject()) {
+        return found;
+    }
+    // Each name takes the first member of that name, as Find does; the walk ends when every
+    // name has its member.
+    size_t missing = N;
+    const auto take = [&](std::string_view key, const auto& value) {
+        for (size_t n = 0; n < N; ++n) {
+            if (!found[n] && SameName(key, names[n])) {
+                found[n] = OtioJson(value);
+                --missing;
+                break;
+            }
+        }
+        return missing == 0;
+    };
+    if (simd_) {
+        const simdjson::dom::object object(element_);
+        const auto end = object.end();
+        for (auto member = object.begin(); member != end; ++member) {
+            if (take(member.key(), member.value())) {
+                break;
+            }
+        }
+        return found;
+    }
+    for (auto member = value_->MemberBegin(); member != value_->MemberEnd(); ++member) {
+        if (take(std::string_view(member->name.GetString(), member->name.GetStringLength()),
+                 member->value)) {
+            break;
+        }
+    }
+    return found;
 }
 
 /// The place of a fault found while reading: "line 3, column 7", and the explanation.

@@ -4,7 +4,10 @@
 // time ranges, each fault naming its path in the document.
 #include "import/otio_values.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "document/fields.h"
@@ -22,20 +25,50 @@ std::string OtioMemberPath(const std::string& path, std::string_view name) {
     return host::documents::MemberPlace(path, name);
 }
 
+namespace {
+
+/// Appends "[index]".
+void AppendIndex(std::string& text, size_t index) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), index);
+    text += '[';
+    text.append(digits, written.ptr);
+    text += ']';
+}
+
+}  // namespace
+
 std::string OtioElementPath(const std::string& path, size_t index) {
-    return host::documents::ElementPlace(path, index);
+    std::string text;
+    text.reserve(path.size() + 22);
+    text += path;
+    AppendIndex(text, index);
+    return text;
 }
 
 std::string OtioPath::text() const {
+    // Most paths are written out for an item of a track ("tracks.children[1].children[12]"):
+    // room for them at once.
+    std::string text;
+    text.reserve(48);
+    AppendTo(text);
+    return text;
+}
+
+void OtioPath::AppendTo(std::string& text) const {
     switch (step_) {
         case Step::Member:
-            return OtioMemberPath(parent_->text(), name_);
+            parent_->AppendTo(text);
+            text = OtioMemberPath(text, name_);
+            return;
         case Step::Element:
-            return OtioElementPath(parent_->text(), index_);
+            parent_->AppendTo(text);
+            AppendIndex(text, index_);
+            return;
         case Step::Text:
             break;
     }
-    return std::string(name_);
+    text += name_;
 }
 
 std::string Text(OtioJson value) {
@@ -43,17 +76,26 @@ std::string Text(OtioJson value) {
 }
 
 std::optional<OtioSchema> SchemaOf(OtioJson value) {
-    const OtioJson found = value.Find("OTIO_SCHEMA");
-    if (!found.IsString()) {
+    return SchemaIn(value.Find("OTIO_SCHEMA"));
+}
+
+std::optional<OtioSchema> SchemaIn(OtioJson schemaText) {
+    if (!schemaText.IsString()) {
         return std::nullopt;
     }
-    const std::string_view text = found.GetString();
-    const size_t dot = text.rfind('.');
+    // "Name.N": one to three digits after the last dot give the version; a text without
+    // them is a name of version 0.
+    const std::string_view text = schemaText.GetString();
+    size_t digits = 0;
+    while (digits < text.size() && digits < 4 &&
+           std::isdigit(static_cast<unsigned char>(text[text.size() - 1 - digits]))) {
+        ++digits;
+    }
     OtioSchema schema{text, 0};
-    if (dot != std::string_view::npos && dot + 1 < text.size() && text.size() - dot <= 4 &&
-        text.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
-        schema.name = text.substr(0, dot);
-        for (const char digit : text.substr(dot + 1)) {
+    if (digits >= 1 && digits <= 3 && digits < text.size() &&
+        text[text.size() - 1 - digits] == '.') {
+        schema.name = text.substr(0, text.size() - 1 - digits);
+        for (const char digit : text.substr(text.size() - digits)) {
             schema.version = schema.version * 10 + (digit - '0');
         }
     }
@@ -61,7 +103,11 @@ std::optional<OtioSchema> SchemaOf(OtioJson value) {
 }
 
 OtioSchema NeedSchema(OtioJson value, const OtioPath& path) {
-    std::optional<OtioSchema> schema = SchemaOf(value);
+    return NeedSchema(value, value.Find("OTIO_SCHEMA"), path);
+}
+
+OtioSchema NeedSchema(OtioJson value, OtioJson schemaText, const OtioPath& path) {
+    std::optional<OtioSchema> schema = SchemaIn(schemaText);
     if (!schema) {
         throw OtioFault(path.text(), value.IsObject() ? "an object without its OTIO_SCHEMA"
                                                       : "expected an object with its OTIO_SCHEMA");
@@ -70,7 +116,10 @@ OtioSchema NeedSchema(OtioJson value, const OtioPath& path) {
 }
 
 OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path) {
-    const OtioJson member = Member(object, name);
+    return Needed(Member(object, name), name, path);
+}
+
+OtioJson Needed(OtioJson member, const char* name, const OtioPath& path) {
     if (!member) {
         throw OtioFault(path.Member(name).text(), "missing");
     }
@@ -78,7 +127,10 @@ OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path) {
 }
 
 std::string TextMember(OtioJson object, const char* name, const OtioPath& path) {
-    const OtioJson member = Member(object, name);
+    return TextOf(Member(object, name), name, path);
+}
+
+std::string TextOf(OtioJson member, const char* name, const OtioPath& path) {
     if (!member) {
         return "";
     }
@@ -89,7 +141,10 @@ std::string TextMember(OtioJson object, const char* name, const OtioPath& path) 
 }
 
 double NumberMember(OtioJson object, const char* name, const OtioPath& path, double fallback) {
-    const OtioJson member = Member(object, name);
+    return NumberOf(Member(object, name), name, path, fallback);
+}
+
+double NumberOf(OtioJson member, const char* name, const OtioPath& path, double fallback) {
     if (!member) {
         return fallback;
     }
@@ -106,13 +161,14 @@ double NumberMember(OtioJson object, const char* name, const OtioPath& path, dou
 }
 
 OtioTime ReadTime(OtioJson value, const OtioPath& path) {
-    const OtioSchema schema = NeedSchema(value, path);
+    const auto [schemaText, frames, rate] = Members(value, {"OTIO_SCHEMA", "value", "rate"});
+    const OtioSchema schema = NeedSchema(value, schemaText, path);
     if (schema.name != "RationalTime" || schema.version != 1) {
         throw OtioFault(path.text(), "expected a RationalTime.1, found " + schema.text());
     }
     OtioTime time;
-    time.value = NumberMember(value, "value", path, 0);
-    time.rate = NumberMember(value, "rate", path, 0);
+    time.value = NumberOf(frames, "value", path, 0);
+    time.rate = NumberOf(rate, "rate", path, 0);
     if (!(time.rate > 0)) {
         throw OtioFault(path.Member("rate").text(), "expected a rate above 0");
     }
@@ -120,13 +176,15 @@ OtioTime ReadTime(OtioJson value, const OtioPath& path) {
 }
 
 OtioRange ReadRange(OtioJson value, const OtioPath& path) {
-    const OtioSchema schema = NeedSchema(value, path);
+    const auto [schemaText, start, duration] =
+        Members(value, {"OTIO_SCHEMA", "start_time", "duration"});
+    const OtioSchema schema = NeedSchema(value, schemaText, path);
     if (schema.name != "TimeRange" || schema.version != 1) {
         throw OtioFault(path.text(), "expected a TimeRange.1, found " + schema.text());
     }
     OtioRange range;
-    range.start = ReadTime(NeedMember(value, "start_time", path), path.Member("start_time"));
-    range.duration = ReadTime(NeedMember(value, "duration", path), path.Member("duration"));
+    range.start = ReadTime(Needed(start, "start_time", path), path.Member("start_time"));
+    range.duration = ReadTime(Needed(duration, "duration", path), path.Member("duration"));
     if (range.duration.value < 0) {
         throw OtioFault(path.Member("duration").text(), "a duration is not negative");
     }

@@ -4,6 +4,8 @@
 // time ranges, each fault naming its path in the document.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +46,7 @@ class OtioPath {
     std::string text() const;
 
   private:
+    void AppendTo(std::string& text) const;
     enum class Step { Text, Member, Element };
     OtioPath(const OtioPath* parent, Step step, std::string_view name, size_t index)
         : parent_(parent), step_(step), name_(name), index_(index) {}
@@ -64,23 +67,46 @@ struct OtioSchema {
 
 /// The schema of an object with an "OTIO_SCHEMA" text; none for anything else.
 std::optional<OtioSchema> SchemaOf(OtioJson value);
+/// The schema an object's "OTIO_SCHEMA" member (`schemaText`) names; none when it is no text.
+std::optional<OtioSchema> SchemaIn(OtioJson schemaText);
 /// The same, for a value that must have one.
 OtioSchema NeedSchema(OtioJson value, const OtioPath& path);
+/// The same, of the value's "OTIO_SCHEMA" member found already.
+OtioSchema NeedSchema(OtioJson value, OtioJson schemaText, const OtioPath& path);
 
 /// A member that is given and not null; none otherwise (and for a value that is no object).
 inline OtioJson Member(OtioJson object, std::string_view name) {
     const OtioJson found = object.Find(name);
     return found.IsNull() ? OtioJson() : found;
 }
+/// The members of those names, each as Member gives it, found in one walk over the object's
+/// members.
+template <size_t N>
+std::array<OtioJson, N> Members(OtioJson object, const std::string_view (&names)[N]) {
+    std::array<OtioJson, N> members = object.FindAll(names);
+    for (OtioJson& member : members) {
+        if (member.IsNull()) {
+            member = OtioJson();
+        }
+    }
+    return members;
+}
+
+// The readers of one member take the object's member of that name as Member gives it
+// (`member`), its `name` and the object's path.
+
 /// A member that must be given (and not null).
 OtioJson NeedMember(OtioJson object, const char* name, const OtioPath& path);
+OtioJson Needed(OtioJson member, const char* name, const OtioPath& path);
 /// The text of a value that is one.
 std::string Text(OtioJson value);
 /// A text member; empty when absent or null, a fault when it is not a text.
 std::string TextMember(OtioJson object, const char* name, const OtioPath& path);
+std::string TextOf(OtioJson member, const char* name, const OtioPath& path);
 /// A number member; `fallback` when absent or null, a fault when it is not a finite number
 /// (Infinity, -Infinity and NaN are numbers, but not ones a time or a speed can be).
 double NumberMember(OtioJson object, const char* name, const OtioPath& path, double fallback);
+double NumberOf(OtioJson member, const char* name, const OtioPath& path, double fallback);
 
 /// A RationalTime.1: `value` frames at `rate` frames per second.
 struct OtioTime {

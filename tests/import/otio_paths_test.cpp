@@ -97,6 +97,68 @@ TEST(OtioPaths, FaultsDeepInAClipNameTheirWholePath) {
     }
 }
 
+TEST(OtioPaths, NullMembersAreAbsentAndOfTwoFaultsTheFirstReadIsNamed) {
+    // The texts list members by name (rate before value, duration before start_time,
+    // effects before source_range): the fault named is the first the reader checks.
+    Json nullRange = ClipOfMedia("HIGH_RES", Range(0, -4));
+    nullRange["source_range"] = nullptr;
+    Json nullRangeNoMedia = Clip("B");
+    nullRangeNoMedia["source_range"] = nullptr;
+    Json nullSchema = Clip("B");
+    nullSchema["source_range"]["start_time"]["OTIO_SCHEMA"] = nullptr;
+    Json nullRate = Clip("B");
+    nullRate["source_range"]["duration"]["rate"] = nullptr;
+    Json twoNumbers = Clip("B", Time("x", "y"));
+    Json twoTimes = Clip("B");
+    twoTimes["source_range"].erase("start_time");
+    twoTimes["source_range"].erase("duration");
+    Json keyAndEffect = Clip("B", "x");
+    keyAndEffect["active_media_reference_key"] = 7;
+    keyAndEffect["effects"] = {{{"OTIO_SCHEMA", "LinearTimeWarp.1"}, {"time_scalar", "fast"}}};
+    Json effectAndRange = Clip("B", "x");
+    effectAndRange["effects"] = keyAndEffect["effects"];
+    struct Case {
+        const char* name;
+        Json clip;
+        std::string place;  // after the clip's path
+        std::string message;
+    };
+    const Case kCases[] = {
+        {"a null source range: the media's", nullRange,
+         ".media_references.HIGH_RES.available_range.duration", "not negative"},
+        {"a null source range and no media", nullRangeNoMedia, "", "needs its source_range"},
+        {"a null schema", nullSchema, ".source_range.start_time", "without its OTIO_SCHEMA"},
+        {"a null rate", nullRate, ".source_range.duration.rate", "above 0"},
+        {"a value and a rate", twoNumbers, ".source_range.start_time.value", "expected a number"},
+        {"a start and a duration", twoTimes, ".source_range.start_time", "missing"},
+        {"a key and an effect", keyAndEffect, ".active_media_reference_key", "expected a text"},
+        {"an effect and a range", effectAndRange, ".source_range.start_time.value",
+         "expected a number"},
+    };
+    for (const Case& c : kCases) {
+        // As simdjson reads it, and with a NaN as RapidJSON reads it.
+        const std::string text = Timeline({Clip("A"), c.clip}).dump();
+        for (const std::string& read : {text, "{\"nan\": NaN, " + text.substr(1)}) {
+            try {
+                cli::ImportOtio(read, "paths.otio", {});
+                ADD_FAILURE() << c.name << ": imported";
+            } catch (const cli::ImportError& error) {
+                EXPECT_EQ(error.place(), "tracks.children[0].children[1]" + c.place)
+                    << c.name << ": " << error.what();
+                EXPECT_NE(error.message().find(c.message), std::string::npos)
+                    << c.name << ": " << error.what();
+            }
+        }
+    }
+    // A null that a clip may leave out is left out: the clip is enabled.
+    Json nullEnabled = Clip("B");
+    nullEnabled["enabled"] = nullptr;
+    nullEnabled["metadata"]["ex_sony"] = nullptr;
+    const cli::ImportResult result =
+        cli::ImportOtio(Timeline({nullEnabled}).dump(), "paths.otio", {});
+    EXPECT_EQ(result.document["tracks"][0]["records"].size(), 1u) << result.document.dump();
+}
+
 TEST(OtioPaths, WarningsNameTheClipAndEffectTheyAreAbout) {
     Json frozen = Clip("B");
     frozen["effects"] = {{{"OTIO_SCHEMA", "LinearTimeWarp.1"}, {"time_scalar", 1}},
