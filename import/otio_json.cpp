@@ -131,48 +131,84 @@ void KeepForNextText(std::unique_ptr<simdjson::dom::parser>& parser) {
     parser.reset();
 }
 
-bool IsContainer(element_type type) {
-    return type == element_type::OBJECT || type == element_type::ARRAY;
-}
+/// The walk over simdjson's tape, its document's form (described in its doc/tape.md): a
+/// word's top byte gives its kind; an array's or object's first word gives the index past
+/// its last word; a number takes two words; a text's word gives where its length (32 bits)
+/// and bytes lie in the document's texts; an object's member is the word of its name's text
+/// followed by its value.
+class Tape {
+  public:
+    explicit Tape(const simdjson::dom::document& document)
+        : words_(document.tape.get()), texts_(document.string_buf.get()) {}
 
-/// Whether the members of each object in the value (an object or array) have different
-/// names, as the event reader checks while it reads. `keys` holds the names of the members
-/// of the objects that enclose the value. A name is compared with the object's earlier names
-/// only when one of them had a length with the same remainder by 64: most names of an object
-/// differ in length, so most are compared with none.
-bool MembersDiffer(simdjson::dom::element value, std::vector<std::string_view>& keys) {
-    if (value.type() == element_type::ARRAY) {
-        for (const simdjson::dom::element element : simdjson::dom::array(value)) {
-            if (IsContainer(element.type()) && !MembersDiffer(element, keys)) {
+    /// The index past the value at `at`.
+    size_t After(size_t at) const {
+        switch (Kind(at)) {
+            case '{':
+            case '[':
+                return uint32_t(words_[at]);
+            case 'l':
+            case 'u':
+            case 'd':
+                return at + 2;
+            default:
+                return at + 1;
+        }
+    }
+    /// The root value's index: it follows the root's first word.
+    static constexpr size_t kRoot = 1;
+
+    /// Whether the members of each object in the value at `at` have different names, as the
+    /// event reader checks while it reads. A name is compared with the object's earlier
+    /// names only when one of them had a length with the same remainder by 64: most names of
+    /// an object differ in length, so most are compared with none.
+    bool MembersDiffer(size_t at) const {
+        const char kind = Kind(at);
+        if (kind != '{' && kind != '[') {
+            return true;
+        }
+        const size_t end = uint32_t(words_[at]) - 1;  // the closing word
+        uint64_t lengthsSeen = 0;
+        for (size_t i = at + 1; i < end; i = After(i)) {
+            if (kind == '{') {
+                const std::string_view name = Text(i);
+                const uint64_t lengthBit = uint64_t(1) << (name.size() % 64);
+                if ((lengthsSeen & lengthBit) != 0 && NamedBefore(at, i, name)) {
+                    return false;
+                }
+                lengthsSeen |= lengthBit;
+                ++i;  // the member's value
+            }
+            if (!MembersDiffer(i)) {
                 return false;
             }
         }
         return true;
     }
-    const size_t first = keys.size();
-    uint64_t lengthsSeen = 0;
-    const simdjson::dom::object object(value);
-    const auto end = object.end();
-    for (auto member = object.begin(); member != end; ++member) {
-        const std::string_view key = member.key();
-        const uint64_t lengthBit = uint64_t(1) << (key.size() % 64);
-        if ((lengthsSeen & lengthBit) != 0) {
-            for (size_t k = first; k < keys.size(); ++k) {
-                if (SameName(keys[k], key)) {
-                    return false;
-                }
+
+  private:
+    char Kind(size_t at) const { return char(words_[at] >> 56); }
+
+    std::string_view Text(size_t at) const {
+        const uint8_t* const text = texts_ + (words_[at] & simdjson::internal::JSON_VALUE_MASK);
+        uint32_t length = 0;
+        std::memcpy(&length, text, sizeof length);
+        return std::string_view(reinterpret_cast<const char*>(text + sizeof length), length);
+    }
+
+    /// Whether a member of the object at `object` before the one at `member` has that name.
+    bool NamedBefore(size_t object, size_t member, std::string_view name) const {
+        for (size_t i = object + 1; i < member; i = After(i + 1)) {
+            if (SameName(Text(i), name)) {
+                return true;
             }
         }
-        lengthsSeen |= lengthBit;
-        keys.push_back(key);
-        const simdjson::dom::element element = member.value();
-        if (IsContainer(element.type()) && !MembersDiffer(element, keys)) {
-            return false;
-        }
+        return false;
     }
-    keys.resize(first);
-    return true;
-}
+
+    const uint64_t* words_;
+    const uint8_t* texts_;
+};
 
 /// The text read with RapidJSON into the document's RapidJSON values.
 void ReadWithEvents(const std::string& text, std::unique_ptr<char[]>& copy,
@@ -279,12 +315,11 @@ OtioDocument ReadOtioJson(const std::string& text) {
     } else {
         document.parser_ = std::make_unique<simdjson::dom::parser>();
     }
-    std::vector<std::string_view> keys;
     // simdjson refuses nesting as deep as its depth.
     if (document.parser_->allocate(std::max(text.size(), document.parser_->capacity()),
                                    kMaxOtioNesting + 1) == simdjson::SUCCESS &&
         document.parser_->parse(text).get(document.simdRoot_) == simdjson::SUCCESS &&
-        (!IsContainer(document.simdRoot_.type()) || MembersDiffer(document.simdRoot_, keys))) {
+        Tape(document.parser_->doc).MembersDiffer(Tape::kRoot)) {
         return document;
     }
     KeepForNextText(document.parser_);
