@@ -71,6 +71,7 @@ std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t au
                                std::vector<std::string>& warnings) {
     std::vector<Edit> edits;
     const std::vector<OtioItem>& items = track.items;
+    edits.reserve(items.size() + 1);  // an edit an item at most, and one for a last transition
     for (size_t k = 0; k < items.size(); ++k) {
         const OtioItem& item = items[k];
         const OtioItem* previous = k > 0 ? &items[k - 1] : nullptr;
@@ -130,6 +131,7 @@ bool SameTransition(const Transition& a, const Transition& b) {
 
 std::vector<Edit> WithSoundJoined(std::vector<Edit> edits) {
     std::vector<Edit> joined;
+    joined.reserve(edits.size());
     for (Edit& edit : edits) {
         Edit* into = nullptr;
         if (!edit.picture && edit.audio != 0 && edit.source) {
