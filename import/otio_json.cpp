@@ -143,34 +143,32 @@ class Tape {
 
     /// The index past the value at `at`.
     size_t After(size_t at) const {
-        switch (Kind(at)) {
-            case '{':
-            case '[':
-                return uint32_t(words_[at]);
-            case 'l':
-            case 'u':
-            case 'd':
-                return at + 2;
-            default:
-                return at + 1;
+        const char kind = Kind(at);
+        if (IsContainer(kind)) {
+            return uint32_t(words_[at]);
         }
+        return at + 1 + size_t(kind == 'l' || kind == 'u' || kind == 'd');
     }
     /// The root value's index: it follows the root's first word.
     static constexpr size_t kRoot = 1;
 
     /// Whether the members of each object in the value at `at` have different names, as the
-    /// event reader checks while it reads. A name is compared with the object's earlier
+    /// event reader checks while it reads.
+    bool MembersDifferIn(size_t at) const { return !IsContainer(Kind(at)) || MembersDiffer(at); }
+
+  private:
+    char Kind(size_t at) const { return char(words_[at] >> 56); }
+    static bool IsContainer(char kind) { return kind == '{' || kind == '['; }
+
+    /// MembersDifferIn of an array or object. A name is compared with the object's earlier
     /// names only when one of them had a length with the same remainder by 64: most names of
     /// an object differ in length, so most are compared with none.
     bool MembersDiffer(size_t at) const {
-        const char kind = Kind(at);
-        if (kind != '{' && kind != '[') {
-            return true;
-        }
+        const bool object = Kind(at) == '{';
         const size_t end = uint32_t(words_[at]) - 1;  // the closing word
         uint64_t lengthsSeen = 0;
         for (size_t i = at + 1; i < end; i = After(i)) {
-            if (kind == '{') {
+            if (object) {
                 const std::string_view name = Text(i);
                 const uint64_t lengthBit = uint64_t(1) << (name.size() % 64);
                 if ((lengthsSeen & lengthBit) != 0 && NamedBefore(at, i, name)) {
@@ -179,15 +177,12 @@ class Tape {
                 lengthsSeen |= lengthBit;
                 ++i;  // the member's value
             }
-            if (!MembersDiffer(i)) {
+            if (IsContainer(Kind(i)) && !MembersDiffer(i)) {
                 return false;
             }
         }
         return true;
     }
-
-  private:
-    char Kind(size_t at) const { return char(words_[at] >> 56); }
 
     std::string_view Text(size_t at) const {
         const uint8_t* const text = texts_ + (words_[at] & simdjson::internal::JSON_VALUE_MASK);
@@ -319,7 +314,7 @@ OtioDocument ReadOtioJson(const std::string& text) {
     if (document.parser_->allocate(std::max(text.size(), document.parser_->capacity()),
                                    kMaxOtioNesting + 1) == simdjson::SUCCESS &&
         document.parser_->parse(text).get(document.simdRoot_) == simdjson::SUCCESS &&
-        Tape(document.parser_->doc).MembersDiffer(Tape::kRoot)) {
+        Tape(document.parser_->doc).MembersDifferIn(Tape::kRoot)) {
         return document;
     }
     KeepForNextText(document.parser_);
