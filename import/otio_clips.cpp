@@ -220,9 +220,11 @@ OtioItem ReadClip(OtioJson clip, const OtioSchema& schema, const OtioPath& path,
     }
     item.source = Source{reel, clock.Frames(times.start, rangePath.Member("start_time")),
                          Speed(effects, path, warnings)};
-    // What ex-sony keeps of its own in metadata.ex_sony.
-    ReadKey(own, item);
-    ReadGain(own, item);
+    // What ex-sony keeps of its own in metadata.ex_sony (most timelines have none).
+    if (own.IsObject()) {
+        ReadKey(own, item);
+        ReadGain(own, item);
+    }
     return item;
 }
 
