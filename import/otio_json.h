@@ -222,12 +222,13 @@ std::array<OtioJson, N> OtioJson::FindAll(const std::string_view (&names)[N]) co
     }
     // Each name takes the first member of that name, as Find does; the walk ends when every
     // name has its member.
-    size_t missing = N;
+    static_assert(N < 64);
+    uint64_t missing = (uint64_t(1) << N) - 1;  // a bit for each name without its member
     const auto take = [&](std::string_view key, const auto& value) {
         for (size_t n = 0; n < N; ++n) {
-            if (!found[n] && SameName(key, names[n])) {
+            if ((missing & (uint64_t(1) << n)) != 0 && SameName(key, names[n])) {
                 found[n] = OtioJson(value);
-                --missing;
+                missing &= ~(uint64_t(1) << n);
                 break;
             }
         }
