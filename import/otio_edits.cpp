@@ -67,11 +67,13 @@ void LeadIn(Edit& edit, std::vector<Edit>& edits, const OtioTransition& transiti
 
 }  // namespace
 
-std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio,
-                               std::vector<std::string>& warnings) {
-    std::vector<Edit> edits;
+void AddEditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
+                     std::vector<std::string>& warnings) {
     const std::vector<OtioItem>& items = track.items;
-    edits.reserve(items.size() + 1);  // an edit an item at most, and one for a last transition
+    // An edit an item at most, and one for a last transition.
+    if (edits.capacity() - edits.size() < items.size() + 1) {
+        edits.reserve(edits.size() + items.size() + 1);
+    }
     for (size_t k = 0; k < items.size(); ++k) {
         const OtioItem& item = items[k];
         const OtioItem* previous = k > 0 ? &items[k - 1] : nullptr;
@@ -112,7 +114,6 @@ std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t au
     } else if (track.trailing) {
         warnings.push_back(track.trailing->path + ": a transition after a gap is left out");
     }
-    return edits;
 }
 
 namespace {

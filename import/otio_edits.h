@@ -18,8 +18,10 @@ namespace cli::importing {
 /// many frames early in its source, with the transition leading into it. A transition out
 /// of a gap (or the track's start) comes out of black, one into a gap (or past the track's
 /// end) goes into a black edit. Offsets that do not fit the items beside them are cut.
-std::vector<Edit> EditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio,
-                               std::vector<std::string>& warnings);
+/// The edits are added at the end of `edits`, which has room for them when it has room for
+/// one more than the track has items.
+void AddEditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
+                     std::vector<std::string>& warnings);
 
 /// The edits with the sound of several channels joined: a sound edit that plays the same
 /// source over the same span with the same transition as a picture edit, or as a sound edit

@@ -250,18 +250,19 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
             }
         }
     }
-    if (!video.empty()) {
-        programme.edits = importing::EditsOfTrack(video.front(), true, 0, warnings);
-    }
-    // About one edit an item: room for the sound's edits once, not moved again as they come.
-    size_t soundItems = 0;
-    for (const OtioTrack& track : audio) {
-        soundItems += track.items.size();
+    // Room for every track's edits at once (about one an item), so no edit is moved as
+    // they come.
+    size_t items = video.empty() ? 0 : video.front().items.size() + 1;
+    for (size_t a = 0; a < audio.size() && a < kAudioTracks; ++a) {
+        items += audio[a].items.size() + 1;
     }
     for (const auto& [track, beside] : besideAudio) {
-        soundItems += track.items.size();
+        items += track.items.size() + 1;
     }
-    programme.edits.reserve(programme.edits.size() + soundItems);
+    programme.edits.reserve(items);
+    if (!video.empty()) {
+        importing::AddEditsOfTrack(video.front(), true, 0, programme.edits, warnings);
+    }
     for (size_t a = 0; a < audio.size(); ++a) {
         if (a >= kAudioTracks) {
             warnings.push_back(audio[a].path +
@@ -269,14 +270,12 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
                                "this one is left out");
             continue;
         }
-        for (importing::Edit& edit :
-             importing::EditsOfTrack(audio[a], false, uint16_t(1u << a), warnings)) {
-            programme.edits.push_back(std::move(edit));
-        }
+        importing::AddEditsOfTrack(audio[a], false, uint16_t(1u << a), programme.edits, warnings);
     }
     for (const auto& [track, beside] : besideAudio) {
-        for (importing::Edit& edit :
-             importing::EditsOfTrack(track, false, beside.channel, warnings)) {
+        std::vector<importing::Edit> edits;
+        importing::AddEditsOfTrack(track, false, beside.channel, edits, warnings);
+        for (importing::Edit& edit : edits) {
             if (edit.source) {
                 edit.besideTrack = beside.beside;
                 programme.edits.push_back(std::move(edit));
