@@ -155,7 +155,7 @@ TEST(OtioPaths, NullMembersAreAbsentAndOfTwoFaultsTheFirstReadIsNamed) {
     nullEnabled["enabled"] = nullptr;
     nullEnabled["metadata"]["ex_sony"] = nullptr;
     const cli::ImportResult result =
-        cli::ImportOtio(Timeline({nullEnabled}).dump(), "paths.otio", {});
+        cli::ImportOtio(Timeline(Json::array({nullEnabled})).dump(), "paths.otio", {});
     EXPECT_EQ(result.document["tracks"][0]["records"].size(), 1u) << result.document.dump();
 }
 
