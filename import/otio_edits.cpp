@@ -130,10 +130,19 @@ bool SameTransition(const Transition& a, const Transition& b) {
 
 }  // namespace
 
-std::vector<Edit> WithSoundJoined(std::vector<Edit> edits) {
+std::vector<Edit> InRecordOrderWithSoundJoined(std::vector<Edit> edits) {
+    // The order is worked out on the edits' indices, so each edit is moved once.
+    std::vector<size_t> order(edits.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&edits](size_t a, size_t b) {
+        return edits[a].recordIn < edits[b].recordIn;
+    });
     std::vector<Edit> joined;
     joined.reserve(edits.size());
-    for (Edit& edit : edits) {
+    for (const size_t i : order) {
+        Edit& edit = edits[i];
         Edit* into = nullptr;
         if (!edit.picture && edit.audio != 0 && edit.source) {
             for (size_t i = joined.size(); i > 0 && into == nullptr; --i) {

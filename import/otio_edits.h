@@ -26,8 +26,8 @@ void AddEditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio, std::
 /// The edits with the sound of several channels joined: a sound edit that plays the same
 /// source over the same span with the same transition as a picture edit, or as a sound edit
 /// of other channels, becomes part of that edit (as a CMX list's B, AA or AA/V edit is one
-/// edit). `edits` are in record order; so is the result.
-std::vector<Edit> WithSoundJoined(std::vector<Edit> edits);
+/// edit). The result is in record order, edits that start together in the order given.
+std::vector<Edit> InRecordOrderWithSoundJoined(std::vector<Edit> edits);
 
 /// The clips of a further picture track, to lie fully opaque over the picture; its
 /// transitions are cuts there.

@@ -137,24 +137,6 @@ std::optional<int32_t> NegatedStart(const OtioTrack& track, const FrameClock& cl
     return -start;
 }
 
-/// The edits ordered by record in, those that start together in the order given. The order
-/// is worked out on their indices, so each edit is moved once.
-std::vector<importing::Edit> InRecordOrder(std::vector<importing::Edit> edits) {
-    std::vector<size_t> order(edits.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(), [&edits](size_t a, size_t b) {
-        return edits[a].recordIn < edits[b].recordIn;
-    });
-    std::vector<importing::Edit> ordered;
-    ordered.reserve(edits.size());
-    for (const size_t i : order) {
-        ordered.push_back(std::move(edits[i]));
-    }
-    return ordered;
-}
-
 /// Keeps the parts of the tracks that the track's and the stack's source ranges show. A
 /// track range of minus the programme's start keeps the whole track and gives the start.
 void KeepShownTime(OtioTrack& track, const std::optional<importing::OtioRange>& stackRange,
@@ -282,8 +264,7 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
             }
         }
     }
-    programme.edits = InRecordOrder(std::move(programme.edits));
-    programme.edits = importing::WithSoundJoined(std::move(programme.edits));
+    programme.edits = importing::InRecordOrderWithSoundJoined(std::move(programme.edits));
     for (size_t v = 1; v < video.size(); ++v) {
         programme.layers.push_back(importing::OverlaysOfTrack(video[v], warnings));
     }
