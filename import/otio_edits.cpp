@@ -30,15 +30,18 @@ int32_t Limited(int32_t offset, int32_t room, const OtioTransition& transition, 
     return room;
 }
 
-Edit EditOf(const OtioItem& item, bool picture, uint16_t audio) {
+/// The edit of an item, which gives it its path, source and gain.
+Edit EditOf(OtioItem& item, bool picture, uint16_t audio) {
     Edit edit;
-    edit.place = item.path;
-    edit.source = item.source;
+    edit.place = std::move(item.path);
+    // A source moved from is still there (has_value): the checks on the item before an
+    // item's still hold.
+    edit.source = std::move(item.source);
     edit.recordIn = item.in;
     edit.recordOut = item.out;
     edit.picture = picture;
     edit.audio = audio;
-    edit.gain = item.gain;
+    edit.gain = std::move(item.gain);
     return edit;
 }
 
@@ -67,15 +70,15 @@ void LeadIn(Edit& edit, std::vector<Edit>& edits, const OtioTransition& transiti
 
 }  // namespace
 
-void AddEditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
+void AddEditsOfTrack(OtioTrack&& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
                      std::vector<std::string>& warnings) {
-    const std::vector<OtioItem>& items = track.items;
+    std::vector<OtioItem>& items = track.items;
     // An edit an item at most, and one for a last transition.
     if (edits.capacity() - edits.size() < items.size() + 1) {
         edits.reserve(edits.size() + items.size() + 1);
     }
     for (size_t k = 0; k < items.size(); ++k) {
-        const OtioItem& item = items[k];
+        OtioItem& item = items[k];
         const OtioItem* previous = k > 0 ? &items[k - 1] : nullptr;
         const bool outOfClip = previous != nullptr && previous->source.has_value();
         if (!item.transitionIn) {

@@ -19,8 +19,9 @@ namespace cli::importing {
 /// of a gap (or the track's start) comes out of black, one into a gap (or past the track's
 /// end) goes into a black edit. Offsets that do not fit the items beside them are cut.
 /// The edits are added at the end of `edits`, which has room for them when it has room for
-/// one more than the track has items.
-void AddEditsOfTrack(const OtioTrack& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
+/// one more than the track has items. The items' paths, sources and gains are moved into
+/// the edits.
+void AddEditsOfTrack(OtioTrack&& track, bool picture, uint16_t audio, std::vector<Edit>& edits,
                      std::vector<std::string>& warnings);
 
 /// The edits with the sound of several channels joined: a sound edit that plays the same

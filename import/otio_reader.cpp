@@ -243,7 +243,7 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
     }
     programme.edits.reserve(items);
     if (!video.empty()) {
-        importing::AddEditsOfTrack(video.front(), true, 0, programme.edits, warnings);
+        importing::AddEditsOfTrack(std::move(video.front()), true, 0, programme.edits, warnings);
     }
     for (size_t a = 0; a < audio.size(); ++a) {
         if (a >= kAudioTracks) {
@@ -252,11 +252,12 @@ ImportResult Import(OtioJson root, const std::string& documentName, const OtioOp
                                "this one is left out");
             continue;
         }
-        importing::AddEditsOfTrack(audio[a], false, uint16_t(1u << a), programme.edits, warnings);
+        importing::AddEditsOfTrack(std::move(audio[a]), false, uint16_t(1u << a), programme.edits,
+                                   warnings);
     }
-    for (const auto& [track, beside] : besideAudio) {
+    for (auto& [track, beside] : besideAudio) {
         std::vector<importing::Edit> edits;
-        importing::AddEditsOfTrack(track, false, beside.channel, edits, warnings);
+        importing::AddEditsOfTrack(std::move(track), false, beside.channel, edits, warnings);
         for (importing::Edit& edit : edits) {
             if (edit.source) {
                 edit.besideTrack = beside.beside;
