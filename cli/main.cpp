@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/convert_command.h"
@@ -75,7 +76,15 @@ int main(int argc, char** argv) {
     cli::PrepareProcessHeap();
     cli::StandardOutputBuffer buffer;
     std::ostream out(&buffer);
-    const int status = RunCommand(argc, argv, out);
+    int status = cli::kExitRefused;
+    try {
+        status = RunCommand(argc, argv, out);
+    } catch (const std::bad_alloc&) {
+        // Caught here, so that what was being written is taken back as the stack unwinds
+        // (a temporary removed, the file it was to replace left as it was) instead of the
+        // program ending at once.
+        std::cerr << "ex-sony: out of memory: the command did not finish\n";
+    }
     return CheckedStandardOutput(status, out, buffer);
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 constexpr int kHeapStep = 32 << 20;
+// The allocator's own step (its default padding).
+constexpr int kUsualStep = 128 << 10;
 constexpr int kLargestHeapBlock = 4 << 20;
 // A word of a block's header: a block of n bytes takes n + one word, rounded up to 16.
 constexpr uintptr_t kBlockHeader = sizeof(size_t);
@@ -34,20 +36,23 @@ constexpr uintptr_t kBeforeBoundary = 64;
 void PrepareProcessHeap() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (top == uintptr_t(-1) || mallopt(M_TOP_PAD, kHeapStep) == 0 ||
-        mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0) {
+    if (top == uintptr_t(-1) || mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0) {
         return;
     }
     // The heap's free end (its top block) starts `keepcost` bytes below its top. Up to the
     // next huge-page boundary after it, the heap cannot take huge pages: that stretch is given
     // to one block that is kept and never touched, so that what the program allocates lies
-    // above the boundary. The block grows the heap by a step of kHeapStep.
+    // above the boundary. The block grows the heap by a step of kHeapStep; later steps are
+    // the allocator's own small ones (a process under a memory limit that its use fits must
+    // not fail for asking that much again).
     const uintptr_t firstFree = top - mallinfo2().keepcost;
     const uintptr_t from = (firstFree + kBelowBoundary + kHugePage - 1) & ~(kHugePage - 1);
     // The gap ends a little short of the boundary: the allocator marks the free end's start
     // as it grows the heap, which is before the advice, and a huge page is only given to a
     // stretch with nothing in it yet.
+    mallopt(M_TOP_PAD, kHeapStep);
     void* volatile gap = std::malloc(from - kBeforeBoundary - firstFree - kBlockHeader);
+    mallopt(M_TOP_PAD, kUsualStep);
     const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
     if (reinterpret_cast<uintptr_t>(gap) != firstFree + 2 * kBlockHeader ||
         end <= from + kHugePage) {
@@ -56,6 +61,9 @@ void PrepareProcessHeap() {
     }
     static void* heldGap = gap;
     (void)heldGap;
+    // The step stays the heap's while the program runs: given back, it would come again in
+    // small pages.
+    mallopt(M_TRIM_THRESHOLD, 2 * kHeapStep);
     // Advice the kernel may not take (no huge pages there): the heap works as before.
     madvise(reinterpret_cast<void*>(from), (end - from) & ~(kHugePage - 1), MADV_HUGEPAGE);
 #endif

@@ -257,6 +257,55 @@ TEST_F(ExportProgram, AWriteFailureIsReportedAndExitsOne) {
     EXPECT_EQ(run.out, "");
 }
 
+/// A document of one clip cut into `records` records of a second each.
+std::string LongDocument(int records) {
+    std::string text = R"({"name": "Long", "frameRate": 30,
+  "files": [{"key": 1, "reel": "TAPE1", "tapeStart": "01:00:00:00"}],
+  "clips": [{"key": 1, "file": 1, "sourceIn": 0}], "tracks": [{"key": 0, "records": [)";
+    for (int i = 0; i < records; ++i) {
+        text += (i > 0 ? "," : "") + std::string(R"({"clip": 1, "in": )") + std::to_string(30 * i) +
+                R"(, "out": )" + std::to_string(30 * i + 30) + "}";
+    }
+    return text + "]}]}";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EXSONY_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXSONY_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(ExportProgram, UnderAMemoryLimitAnExportThatFitsIsWrittenAndOneThatDoesNotFails) {
+#ifdef EXSONY_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer maps far more than any such limit";
+#endif
+    // 3,000 records need about 12 MB of address space in all, libraries included: under a
+    // limit of 32 MB the heap must not ask for its large first step again at every growth.
+    setup_.addressSpaceLimit = 32L << 20;
+    const std::string edl = Path("long.EDL");
+    ProgramRun fits = Run({"export", Document(LongDocument(3000)), "-o", edl, "--no-broll"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_TRUE(fs::is_regular_file(edl));
+
+    // 60,000 records do not fit in 16 MB: a clear failure, the old list as it was, no
+    // temporary left beside it.
+    setup_.addressSpaceLimit = 16L << 20;
+    std::ofstream(edl, std::ios::binary | std::ios::trunc) << "the old list";
+    ProgramRun failed =
+        Run({"export", Document(LongDocument(60000), "huge.json"), "-o", edl, "--no-broll"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(failed.err, "ex-sony: out of memory: the command did not finish\n");
+    EXPECT_EQ(failed.out, "");
+    std::ifstream in(edl, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old list");
+    for (const auto& entry : fs::directory_iterator(fs::path(edl).parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".ex-sony-", 0), std::string::npos)
+            << entry.path();
+    }
+}
+
 TEST_F(ExportProgram, UsageAndInputErrorsExitTwoAndSayWhy) {
     struct Case {
         std::vector<std::string> args;

@@ -46,6 +46,10 @@ void Child(const std::vector<std::string>& args, const ProgramSetup& setup, int 
         rlimit limit{rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (setup.addressSpaceLimit >= 0) {
+        rlimit limit{rlim_t(setup.addressSpaceLimit), rlim_t(setup.addressSpaceLimit)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv;
     std::string program = ExSonyPath();
     argv.push_back(program.data());

@@ -18,6 +18,7 @@ struct ProgramSetup {
     std::filesystem::path workingDir;        // empty: the test's own
     std::map<std::string, std::string> env;  // added to (or replacing in) the environment
     long fileSizeLimit = -1;                 // bytes a file may grow to; -1 = no limit
+    long addressSpaceLimit = -1;             // bytes of memory the program may map; -1 = no limit
     bool fileSizeSignalIgnored = true;       // false: the program meets SIGXFSZ as it is set
     std::filesystem::path standardOutput;    // empty: collected; else the file opened for it
     bool standardOutputReaderGone = false;   // standard output is a pipe nobody reads
