@@ -33,8 +33,15 @@ constexpr uintptr_t kBeforeBoundary = 64;
 
 }  // namespace
 
-void PrepareProcessHeap() {
+// The GNU C library from 2.33 on (mallinfo2) on a kernel with huge pages on request.
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+#if __GLIBC_PREREQ(2, 33)
+#define EXSONY_HEAP_IN_HUGE_PAGES 1
+#endif
+#endif
+
+void PrepareProcessHeap() {
+#ifdef EXSONY_HEAP_IN_HUGE_PAGES
     const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
     if (top == uintptr_t(-1) || mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0) {
         return;

@@ -54,6 +54,9 @@ TEST(ProcessHeap, TheHeapIsMarkedForHugePagesAndWorksAsBefore) {
     GTEST_SKIP() << "the sanitizer's allocator has no such heap";
 #endif
 #endif
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the heap is prepared with the GNU C library's allocator only";
+#endif
     if (!HugePagesOnRequest()) {
         GTEST_SKIP() << "this kernel gives no huge pages on request";
     }
