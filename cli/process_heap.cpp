@@ -13,6 +13,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,7 +30,9 @@ constexpr int kLargestHeapBlock = 4 << 20;
 // A word of a block's header: a block of n bytes takes n + one word, rounded up to 16.
 constexpr uintptr_t kBlockHeader = sizeof(size_t);
 // The least gap below the boundary, and how far short of it the gap ends.
-constexpr uintptr_t kBelowBoundary = 4096;
+constexpr uintptr_t kBelowBoundary = uintptr_t(256) << 10;
+// How many free blocks of the gap's size are taken aside at most.
+constexpr size_t kTries = 8;
 constexpr uintptr_t kBeforeBoundary = 64;
 
 }  // namespace
@@ -57,12 +61,27 @@ void PrepareProcessHeap() {
     // The gap ends a little short of the boundary: the allocator marks the free end's start
     // as it grows the heap, which is before the advice, and a huge page is only given to a
     // stretch with nothing in it yet.
+    // A free block large enough, freed before, is given in place of the free end: such
+    // blocks are taken and held while the gap is asked for again, then given back.
+    const size_t gapBytes = from - kBeforeBoundary - firstFree - kBlockHeader;
+    const uintptr_t gapAt = firstFree + 2 * kBlockHeader;
     mallopt(M_TOP_PAD, kHeapStep);
-    void* volatile gap = std::malloc(from - kBeforeBoundary - firstFree - kBlockHeader);
+    void* gap = nullptr;
+    std::array<void*, kTries> held{};
+    for (void*& other : held) {
+        void* volatile block = std::malloc(gapBytes);
+        if (block == nullptr || reinterpret_cast<uintptr_t>(block) == gapAt) {
+            gap = block;
+            break;
+        }
+        other = block;
+    }
     mallopt(M_TOP_PAD, kUsualStep);
+    for (void* other : held) {
+        std::free(other);
+    }
     const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (reinterpret_cast<uintptr_t>(gap) != firstFree + 2 * kBlockHeader ||
-        end <= from + kHugePage) {
+    if (gap == nullptr || end <= from + kHugePage) {
         std::free(gap);  // another allocator, or one laid out otherwise: left as it is
         return;
     }
